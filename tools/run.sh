@@ -9,7 +9,7 @@ bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TESTS=OFF -DKELO_BUILD_BENCHMARKS=OFF
 cmake --build build --parallel "$(nproc)"
 
-artefacts=build/KeloTapeEcho_artefacts/Release
+artefacts="$PWD/build/KeloTapeEcho_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Kelo-Tape Echo.vst3" "$HOME/.lv2/Kelo-Tape Echo.lv2"
 cp -R "$artefacts/VST3/Kelo-Tape Echo.vst3" "$HOME/.vst3/"

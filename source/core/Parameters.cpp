@@ -4,7 +4,7 @@ namespace
 {
 juce::String fmt1 (float value, int)
 {
-    return juce::String (value, 1);
+    return juce::String ((double) value, 1);
 }
 
 juce::String fmtSigned (float value, int maximumLength)

@@ -1,4 +1,9 @@
 #include "PluginProcessor.h"
+#include "editor/PluginEditor.h"
+
+#include "BlockSnapshot.h"
+
+#include <cmath>
 
 KeloTapeEchoProcessor::KeloTapeEchoProcessor()
     : AudioProcessor (BusesProperties()
@@ -18,8 +23,13 @@ KeloTapeEchoProcessor::~KeloTapeEchoProcessor() = default;
 void KeloTapeEchoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     engine.prepare (sampleRate);
-    if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != maximumBlockSize)
-        dryBuffer.setSize (2, maximumBlockSize);
+
+    const int dryLength = juce::jmax (0, maximumBlockSize);
+    if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != dryLength)
+        dryBuffer.setSize (2, dryLength);
+
+    // A host that starts in bypass must not hear the effect fade in.
+    bypassMix = isBypassOn() ? 1.0f : 0.0f;
 }
 
 void KeloTapeEchoProcessor::releaseResources() {}
@@ -36,13 +46,120 @@ bool KeloTapeEchoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 void KeloTapeEchoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
-        buffer.clear (c, 0, buffer.getNumSamples());
+
+    const int n = buffer.getNumSamples();
+    // A buffer narrower than the layout is never written past its last channel.
+    const int ins = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const int outs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (int c = ins; c < outs; ++c)
+        buffer.clear (c, 0, n);
+    silenceNonFiniteInput (buffer, n, ins);
+    if (ins == 1 && outs == 2 && n >= 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+    const bool stereo = ins >= 2 && outs >= 2;
+    channelCount.store (stereo ? 2 : 1);
+
+    readParameterSnapshot (rawValues, engine.params);
+    readHostTransport (getPlayHead(), engine.params);
+
+    const bool bypassOn = isBypassOn();
+    const bool hasDryCopy = bypassOn || bypassMix > 0.0f;
+    const int dryChannels = juce::jmin (outs, 2);
+    if (hasDryCopy)
+        keepDryCopy (buffer, n, dryChannels);
+
+    if (outs >= 1)
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = outs >= 2 ? buffer.getWritePointer (1) : nullptr;
+        engine.process (left, right, n, stereo ? 2 : 1);
+    }
+
+    if (ins < 2 && outs >= 2 && n >= 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+    if (hasDryCopy)
+        fadeTowardsBypass (buffer, n, dryChannels, bypassOn);
+
+    publishReadouts();
+}
+
+// One NaN from the host would otherwise circulate in the tape loop for good.
+void KeloTapeEchoProcessor::silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numSamples,
+                                                   int numChannels) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+}
+
+bool KeloTapeEchoProcessor::isBypassOn() const noexcept
+{
+    return rawValues[(size_t) ParamIndex::bypass]->load() > 0.5f;
+}
+
+void KeloTapeEchoProcessor::keepDryCopy (const juce::AudioBuffer<float>& buffer, int numSamples, int numChannels)
+{
+    // The only allocation the audio thread may make: a block longer than any seen before.
+    if (dryBuffer.getNumChannels() < 2 || dryBuffer.getNumSamples() < numSamples)
+        dryBuffer.setSize (2, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+}
+
+void KeloTapeEchoProcessor::fadeTowardsBypass (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels,
+                                               bool bypassOn) noexcept
+{
+    constexpr float fadeSeconds = 0.02f;
+    const float step = 1.0f / (fadeSeconds * (float) getSampleRate());
+    const float target = bypassOn ? 1.0f : 0.0f;
+
+    float* out[2] { nullptr, nullptr };
+    const float* dry[2] { nullptr, nullptr };
+    for (int c = 0; c < numChannels; ++c)
+    {
+        out[c] = buffer.getWritePointer (c);
+        dry[c] = dryBuffer.getReadPointer (c);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (target > bypassMix)
+            bypassMix += juce::jmin (target - bypassMix, step);
+        else
+            bypassMix -= juce::jmin (bypassMix - target, step);
+
+        for (int c = 0; c < numChannels; ++c)
+            out[c][i] = (1.0f - bypassMix) * out[c][i] + bypassMix * dry[c][i];
+    }
+}
+
+void KeloTapeEchoProcessor::publishReadouts() noexcept
+{
+    const auto& r = engine.readouts;
+    const bool showInput = bypassMix > 0.5f;
+
+    meterLevels[0].store (r.meterLevels[0]);
+    meterLevels[1].store (r.meterLevels[1]);
+    meterLevels[2].store (showInput ? r.meterLevels[0] : r.meterLevels[2]);
+    meterLevels[3].store (showInput ? r.meterLevels[1] : r.meterLevels[3]);
+    vuLevelDb.store (r.vuLevelDb);
+    peakFlag.store (r.peakFlag);
+    tapeSpeed.store (r.tapeSpeed);
+    repeatMs.store (r.repeatMs);
+    syncNoteIndex.store (r.syncNoteIndex);
 }
 
 juce::AudioProcessorEditor* KeloTapeEchoProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KeloTapeEchoEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

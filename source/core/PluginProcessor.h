@@ -116,11 +116,14 @@ public:
 private:
     // Audio thread only.
     keloecho::EchoEngine engine;
-    juce::AudioBuffer<float> dryBuffer;
-    float bypassMix = 0.0f;
+    juce::AudioBuffer<float> dryBuffer;   // the unprocessed block, for the bypass fade
+    float bypassMix = 0.0f;               // 0 processed only, 1 dry only
 
-    void updateEngineParams (int numSamples);
-    void publishReadouts();
+    static void silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
+    bool isBypassOn() const noexcept;
+    void keepDryCopy (const juce::AudioBuffer<float>& buffer, int numSamples, int numChannels);
+    void fadeTowardsBypass (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, bool bypassOn) noexcept;
+    void publishReadouts() noexcept;
 
     // Preset and A/B state, guarded by stateLock.
     mutable juce::CriticalSection stateLock;

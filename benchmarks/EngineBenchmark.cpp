@@ -1,0 +1,137 @@
+// Real-time factor (seconds of audio per CPU second, one core) of the echo engine and
+// of the whole processor callback, at 48 kHz in blocks of 256 samples.
+
+#include "core/PluginProcessor.h"
+#include "engine/EchoEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace
+{
+    constexpr double kSampleRate = 48000.0;
+    constexpr int kBlockSize = 256;
+    constexpr int kInputSeconds = 4;
+
+    using Setting = std::vector<std::pair<const char*, float>>;
+
+    const Setting kFactoryDefaults {};
+
+    const Setting kHeavy {
+        { "stereoMode", 1.0f }, { "mode", 11.0f }, { "reverbVol", 10.0f }, { "intensity", 8.0f },
+        { "condition", 10.0f }, { "wf", 10.0f },   { "lfoDepth", 10.0f },  { "lfoWave", 5.0f },
+    };
+
+    // A few seconds of a plucked, slightly noisy stereo signal at about -12 dBFS.
+    struct TestSignal
+    {
+        std::vector<float> left, right;
+
+        TestSignal()
+        {
+            const auto n = (std::size_t) (kInputSeconds * kSampleRate);
+            left.resize (n);
+            right.resize (n);
+            std::uint32_t noise = 12345;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                noise = noise * 1664525u + 1013904223u;
+                const double t = (double) i / kSampleRate;
+                const double pluck = std::exp (-6.0 * std::fmod (t, 0.5));
+                const float white = (float) noise * 2.3283064e-10f - 0.5f;
+                left[i] = (float) (0.25 * pluck * std::sin (2.0 * 3.14159265 * 220.0 * t)) + 0.01f * white;
+                right[i] = (float) (0.25 * pluck * std::sin (2.0 * 3.14159265 * 330.0 * t)) - 0.01f * white;
+            }
+        }
+
+        std::size_t blocks() const { return left.size() / kBlockSize; }
+    };
+
+    const TestSignal& testSignal()
+    {
+        static const TestSignal signal;
+        return signal;
+    }
+
+    void applyToEngine (keloecho::EngineParams& p, const Setting& setting)
+    {
+        for (const auto& [id, v] : setting)
+        {
+            const juce::String name (id);
+            if (name == "stereoMode") p.stereoMode = v > 0.5f;
+            else if (name == "mode") p.mode = (int) std::lround (v);
+            else if (name == "reverbVol") p.reverbVol = v;
+            else if (name == "intensity") p.intensity = v;
+            else if (name == "condition") p.condition = v;
+            else if (name == "wf") p.wf = v;
+            else if (name == "lfoDepth") p.lfoDepth = v;
+            else if (name == "lfoWave") p.lfoWave = (int) v;
+        }
+    }
+
+    void reportRealTime (benchmark::State& state, std::int64_t samplesPerIteration)
+    {
+        const double audioSeconds = (double) samplesPerIteration * (double) state.iterations() / kSampleRate;
+        state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+        state.SetItemsProcessed (samplesPerIteration * state.iterations());
+    }
+
+    void engineProcess (benchmark::State& state, const Setting& setting)
+    {
+        const auto& signal = testSignal();
+        auto engine = std::make_unique<keloecho::EchoEngine>();
+        applyToEngine (engine->params, setting);
+        engine->prepare (kSampleRate);
+
+        // The processor flushes denormals around every callback; so does this loop.
+        juce::ScopedNoDenormals noDenormals;
+        std::vector<float> left (kBlockSize), right (kBlockSize);
+        std::size_t block = 0;
+        for (auto _ : state)
+        {
+            const std::size_t offset = (block++ % signal.blocks()) * kBlockSize;
+            std::copy_n (signal.left.begin() + (std::ptrdiff_t) offset, kBlockSize, left.begin());
+            std::copy_n (signal.right.begin() + (std::ptrdiff_t) offset, kBlockSize, right.begin());
+            engine->process (left.data(), right.data(), kBlockSize, 2);
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+        }
+        reportRealTime (state, kBlockSize);
+    }
+
+    void processorBlock (benchmark::State& state, const Setting& setting)
+    {
+        const auto& signal = testSignal();
+        juce::ScopedJuceInitialiser_GUI framework;
+        auto processor = std::make_unique<KeloTapeEchoProcessor>();
+        for (const auto& [id, v] : setting)
+            if (auto* param = processor->apvts.getParameter (id))
+                param->setValueNotifyingHost (param->convertTo0to1 (v));
+        processor->prepareToPlay (kSampleRate, kBlockSize);
+
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        juce::MidiBuffer midi;
+        std::size_t block = 0;
+        for (auto _ : state)
+        {
+            const std::size_t offset = (block++ % signal.blocks()) * kBlockSize;
+            buffer.copyFrom (0, 0, signal.left.data() + offset, kBlockSize);
+            buffer.copyFrom (1, 0, signal.right.data() + offset, kBlockSize);
+            processor->processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        reportRealTime (state, kBlockSize);
+        processor->releaseResources();
+    }
+}
+
+BENCHMARK_CAPTURE (engineProcess, FactoryDefaults, kFactoryDefaults);
+BENCHMARK_CAPTURE (engineProcess, Heavy, kHeavy);
+BENCHMARK_CAPTURE (processorBlock, FactoryDefaults, kFactoryDefaults);
+BENCHMARK_CAPTURE (processorBlock, Heavy, kHeavy);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The texts the floating readout shows under a knob while it is touched. Each takes
+// the knob's value in the parameter's own units; numbers always use a decimal point.
+
+// Fixed notation with exactly one digit after the point.
+juce::String oneDecimalReadout (double value);
+
+// Centred knobs (-10..+10): a plus sign once the value is clearly above zero.
+juce::String signedReadout (double value);
+
+// Motor torque: the far left end switches the motor's flutter model off.
+juce::String torqueReadout (double value);
+
+juce::String lfoDepthReadout (double value);
+juce::String lfoWaveReadout (double value);
+
+// Output level in dB; unity gain sits at 7 on the knob, the gain caps at +6 dB.
+juce::String masterReadout (double value);
+
+// The mode number with the heads it plays, or "REVERB ONLY".
+juce::String modeReadout (double value);
+
+// Delay of head 1: a note value when synced, else milliseconds for the given rate range.
+juce::String repeatRateReadout (double value, bool tempoSync, double rateRange);
+
+// Speed-LFO rate in Hz, or a note value when synced.
+juce::String lfoRateReadout (double value, bool tempoSync);
+
+// The standard stream form of a double: up to six significant digits, no trailing zeros.
+juce::String generalNotation (double value);

@@ -1,0 +1,54 @@
+#pragma once
+
+namespace keloecho
+{
+
+// sin (2 pi x) for |x| below 2^62, within about 1e-11 of the library sine and several
+// times cheaper: the modulation oscillators need one every sample.
+inline double sinTwoPi (double x) noexcept
+{
+    // Fold to a quarter turn: y in [-1, 1] with sin (2 pi x) = sin (pi / 2 * y).
+    const double turns = (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
+    double y = 4.0 * (x - turns);
+    if (y > 1.0)
+        y = 2.0 - y;
+    else if (y < -1.0)
+        y = -2.0 - y;
+
+    // Odd Taylor series of sin (z), z = pi / 2 * y, up to z^15.
+    const double z = 1.5707963267948966192313216916398 * y;
+    const double z2 = z * z;
+    double p = -7.6471637318198164759e-13;         // -1 / 15!
+    p = p * z2 + 1.6059043836821614599e-10;        //  1 / 13!
+    p = p * z2 - 2.5052108385441718775e-8;         // -1 / 11!
+    p = p * z2 + 2.7557319223985890653e-6;         //  1 / 9!
+    p = p * z2 - 1.9841269841269841270e-4;         // -1 / 7!
+    p = p * z2 + 8.3333333333333333333e-3;         //  1 / 5!
+    p = p * z2 - 1.6666666666666666667e-1;         // -1 / 3!
+    return z + z * z2 * p;
+}
+
+// sin (2 pi phase) of a steadily advancing phase by rotation, two multiply-adds a
+// step. Synchronised to the exact phase now and then, so rounding cannot build up.
+struct PhaseRotor
+{
+    double s = 0.0, c = 1.0;     // sine and cosine of the current phase
+    double ds = 0.0, dc = 1.0;   // of the increment
+
+    void sync (double phase, double increment) noexcept
+    {
+        s = sinTwoPi (phase);
+        c = sinTwoPi (phase + 0.25);
+        ds = sinTwoPi (increment);
+        dc = sinTwoPi (increment + 0.25);
+    }
+
+    void advance() noexcept
+    {
+        const double nextS = s * dc + c * ds;
+        c = c * dc - s * ds;
+        s = nextS;
+    }
+};
+
+} // namespace keloecho

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace keloui
+{
+
+// Everything the basic faceplate shows that is not a component. All positions
+// are design units of the editor's content (980 wide, the basic view 474 high).
+struct FaceplateInfo
+{
+    bool aged = false;
+    juce::Image grain;          // tiled texture; an invalid image paints no texture
+    juce::Image logo;           // studio logo; invalid means the text fallback
+    double modeValue = 1.0;     // current value of the mode knob, 1..12
+    float repeatMs = 0.0f;      // published repeat time of head 1
+    int syncNoteIndex = -1;     // published note index, -1 without tempo sync
+    float tapeSpeed = 1.0f;     // published ratio to nominal speed
+};
+
+// Regions that change without a full repaint.
+inline const juce::Rectangle<int> kTapeWindowArea { 826, 148, 92, 76 };
+inline const juce::Rectangle<int> kModeSurroundArea { 334, 138, 196, 196 };
+
+// Where the studio logo (or its text fallback) sits in the title bar.
+inline const juce::Rectangle<float> kLogoBox { 716.0f, 100.0f, 190.0f, 26.0f };
+
+// Header strip behind the header controls: (0, 0, 980, 44).
+void paintHeaderStrip (juce::Graphics& g);
+
+// The faceplate of the basic view: (0, 44, 980, 430).
+void paintFaceplate (juce::Graphics& g, const FaceplateInfo& info);
+
+// Upper line of the tape window: the synced note name, else the repeat time in ms.
+juce::String tapeReadoutText (int syncNoteIndex, float repeatMs);
+
+// Lower line of the tape window, e.g. "x1.00 SPEED".
+juce::String tapeSpeedText (float tapeSpeed);
+
+// The mode number the selector lights for a knob value.
+int litModeNumber (double modeValue) noexcept;
+
+// Centre of the printed number (or of "REVERB ONLY" for 12) and of the dot of a
+// mode position 1..12 around the mode knob.
+juce::Point<float> modeNumberCentre (int mode) noexcept;
+juce::Point<float> modeDotCentre (int mode) noexcept;
+
+} // namespace keloui

@@ -1,0 +1,53 @@
+#include "HeaderMeter.h"
+
+#include "Palette.h"
+
+namespace keloui
+{
+
+HeaderMeter::HeaderMeter() = default;
+HeaderMeter::~HeaderMeter() = default;
+
+void HeaderMeter::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    g.setFont (font (8.5f, true, 0.0f));
+    paintGroup (g, { 3.0f, 0.0f, juce::jmax (w / 2.0f - 6.0f, 0.0f), h }, "IN", levels[0], levels[1]);
+    paintGroup (g, { w / 2.0f + 3.0f, 0.0f, juce::jmax (w - w / 2.0f - 6.0f, 0.0f), h }, "OUT", levels[2], levels[3]);
+}
+
+void HeaderMeter::paintGroup (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
+                              float leftLevel, float rightLevel) const
+{
+    const auto x = area.getX();
+    const auto y = area.getY();
+    const auto gw = area.getWidth();
+    const auto gh = area.getHeight();
+    const auto lh = juce::jmin (gh, 10.0f);
+
+    g.setColour (kDarkText.withAlpha (0.6f));
+    g.drawText (label, juce::Rectangle<float> (x, y + gh - lh, gw, lh), juce::Justification::centred, false);
+
+    const int bars = stereo ? 2 : 1;
+    const auto bw = (gw - 2.0f * (float) (bars - 1)) / (float) bars;
+    const auto bh = gh - lh;
+
+    for (int k = 0; k < bars; ++k)
+    {
+        const auto left = x + (float) k * (bw + 2.0f);
+        const auto level = k == 0 ? leftLevel : rightLevel;
+
+        g.setColour (juce::Colour (0xFF0D0F12));
+        g.fillRect (left, y, bw, bh);
+
+        // The colour follows the height, so only a full bar reaches the red.
+        const auto filled = juce::jmax (0.0f, level * bh);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF59C27A), 0.0f, y + bh,
+                                                 juce::Colour (0xFFF04A3A), 0.0f, y, false));
+        g.fillRect (left, y + bh - filled, bw, filled);
+    }
+}
+
+} // namespace keloui

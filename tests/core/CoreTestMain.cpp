@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+// The parameter tree runs a timer, which needs the framework's message side.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

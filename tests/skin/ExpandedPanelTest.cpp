@@ -1,0 +1,305 @@
+#include "skin/ExpandedPanel.h"
+#include "skin/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+    keloui::PanelValues micIntoModeFour()
+    {
+        keloui::PanelValues values;
+        values.input = 0.0f;
+        values.mode = 4.0f;
+        values.echoOn = 1.0f;
+        values.instEcho = 0.0f;
+        values.power = 1.0f;
+        values.stereoMode = 0.0f;
+        values.channelCount = 2;
+        return values;
+    }
+
+    juce::Image paintPanel (const keloui::DiagramInfo& info)
+    {
+        juce::Image image (juce::Image::ARGB, 980, 788, true);
+        juce::Graphics g (image);
+        keloui::paintExpandedPanel (g, info);
+        return image;
+    }
+
+    std::set<juce::String> litLabels (const keloui::DiagramInfo& info)
+    {
+        std::set<juce::String> lit;
+
+        for (const auto& box : keloui::diagramBoxes (info))
+            if (box.active)
+                lit.insert (box.label);
+
+        return lit;
+    }
+
+    // A pixel just inside a box's corner shows its fill alone, clear of outline and label.
+    juce::Colour boxFill (const juce::Image& image, const keloui::DiagramBox& box)
+    {
+        return image.getPixelAt ((int) box.area.getX() + 2, (int) box.area.getY() + 2);
+    }
+
+    juce::Colour expectedFill (const keloui::DiagramBox& box)
+    {
+        const juce::Colour ground (0xFF121418);
+
+        if (! box.active)
+            return juce::Colour (0xFF1A1D22);
+
+        if (box.highlight)
+            return ground.overlaidWith (keloui::kDiagramOnLine.withAlpha (0.18f));
+
+        return juce::Colour (0xFF2A2F37);
+    }
+
+    bool nearlyEqual (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+            && std::abs (a.getBlue() - b.getBlue()) <= 2;
+    }
+
+    int pixelsOtherThan (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y) == ground ? 0 : 1;
+
+        return count;
+    }
+}
+
+TEST (DiagramInputs, ReadThePlainParameterValues)
+{
+    auto values = micIntoModeFour();
+    values.input = 1.9f;        // cut, not rounded
+    values.mode = 12.4f;
+    auto info = keloui::makeDiagramInfo (values);
+    EXPECT_EQ (info.input, 1);
+    EXPECT_EQ (info.mode, 12);
+    EXPECT_FALSE (info.head1 || info.head2 || info.head3);
+    EXPECT_TRUE (info.reverb);
+
+    values.mode = 0.0f;
+    EXPECT_EQ (keloui::makeDiagramInfo (values).mode, 1);
+    values.mode = 15.0f;
+    EXPECT_EQ (keloui::makeDiagramInfo (values).mode, 12);
+
+    // A mono bus never runs dual, whatever the stereo mode says.
+    values.stereoMode = 1.0f;
+    values.channelCount = 1;
+    info = keloui::makeDiagramInfo (values);
+    EXPECT_FALSE (info.stereoBus);
+    EXPECT_FALSE (info.dual);
+
+    values.channelCount = 2;
+    EXPECT_TRUE (keloui::makeDiagramInfo (values).dual);
+
+    values.echoOn = 0.5f;       // a switch is on only above its middle
+    values.power = 0.51f;
+    info = keloui::makeDiagramInfo (values);
+    EXPECT_FALSE (info.echoOn);
+    EXPECT_TRUE (info.power);
+}
+
+TEST (BlockDiagram, LightsThePathsTheSettingsUse)
+{
+    struct Case
+    {
+        const char* name;
+        keloui::PanelValues values;
+        std::set<juce::String> lit;
+        const char* dryLabel;
+        const char* status;
+    };
+
+    auto powerOff = micIntoModeFour();
+    powerOff.power = 0.0f;
+
+    auto fromPa = micIntoModeFour();
+    fromPa.input = 1.0f;
+
+    auto instNormal = micIntoModeFour();
+    instNormal.input = 2.0f;
+    instNormal.mode = 9.0f;
+    instNormal.channelCount = 1;
+
+    auto instEcho = instNormal;
+    instEcho.instEcho = 1.0f;
+
+    auto echoCancelled = micIntoModeFour();
+    echoCancelled.echoOn = 0.0f;
+    echoCancelled.stereoMode = 1.0f;
+
+    auto reverbOnly = micIntoModeFour();
+    reverbOnly.mode = 12.0f;
+
+    const Case cases[] {
+        { "power off", powerOff, {}, "DIRETTO (escluso)", "POWER OFF" },
+        { "mic into mode 4", micIntoModeFour(),
+          { "MIC L+R", "MIC AMP", "ECHO TAPE\nTESTINE 2+3", "TONE\nBASS/TREB", "AMP\nH/M/L", "OUT L", "OUT R" },
+          "DIRETTO", "STEREO - SINGLE: ingresso sommato, come l'originale" },
+        { "from P.A.", fromPa,
+          { "P.A. L+R", "MIC AMP", "ECHO TAPE\nTESTINE 2+3", "TONE\nBASS/TREB", "AMP\nH/M/L", "OUT L", "OUT R" },
+          "DIRETTO (escluso)", "STEREO - SINGLE: ingresso sommato, come l'originale" },
+        { "instrument, normal", instNormal, { "INST", "MIC AMP", "AMP\nH/M/L", "OUT L" },
+          "DIRETTO", "MONO  |  INST: NORMAL" },
+        { "instrument, echo", instEcho,
+          { "INST", "MIC AMP", "ECHO TAPE\nTESTINE 2+3", "REVERB", "TONE\nBASS/TREB", "AMP\nH/M/L", "OUT L" },
+          "DIRETTO", "MONO" },
+        { "echo cancelled", echoCancelled, { "MIC L/R", "MIC AMP", "AMP\nH/M/L", "OUT L", "OUT R" },
+          "DIRETTO", "STEREO - DUAL: eco e riverbero separati su L e R  |  ECHO CANCEL: NORMAL" },
+        { "reverb only", reverbOnly, { "MIC L+R", "MIC AMP", "REVERB", "AMP\nH/M/L", "OUT L", "OUT R" },
+          "DIRETTO", "STEREO - SINGLE: ingresso sommato, come l'originale" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto info = keloui::makeDiagramInfo (c.values);
+        EXPECT_EQ (litLabels (info), c.lit) << c.name;
+        EXPECT_EQ (keloui::dryPathLabel (info), juce::String (c.dryLabel)) << c.name;
+        EXPECT_EQ (keloui::statusLine (info), juce::String (c.status)) << c.name;
+
+        const auto image = paintPanel (info);
+
+        for (const auto& box : keloui::diagramBoxes (info))
+            EXPECT_TRUE (nearlyEqual (boxFill (image, box), expectedFill (box)))
+                << c.name << ", box " << box.label << ": " << boxFill (image, box).toString();
+    }
+}
+
+TEST (BlockDiagram, EchoCancelWinsOverTheInstrumentSetting)
+{
+    auto values = micIntoModeFour();
+    values.input = 2.0f;
+    values.echoOn = 0.0f;
+    values.channelCount = 1;
+
+    EXPECT_EQ (keloui::statusLine (keloui::makeDiagramInfo (values)), "MONO  |  ECHO CANCEL: NORMAL");
+}
+
+TEST (BlockDiagram, TapeBoxNamesTheHeadsInUse)
+{
+    const std::pair<float, const char*> cases[] {
+        { 1.0f, "ECHO TAPE\nTESTINE 1" },
+        { 4.0f, "ECHO TAPE\nTESTINE 2+3" },
+        { 10.0f, "ECHO TAPE\nTESTINE 1+3" },
+        { 11.0f, "ECHO TAPE\nTESTINE 1+2+3" },
+        { 12.0f, "ECHO\nTAPE -" },
+    };
+
+    for (const auto& [mode, label] : cases)
+    {
+        auto values = micIntoModeFour();
+        values.mode = mode;
+        EXPECT_EQ (keloui::tapeBoxLabel (keloui::makeDiagramInfo (values)), juce::String (label)) << mode;
+    }
+}
+
+TEST (BlockDiagram, SelectedInputRowCarriesThePreamp)
+{
+    const float rows[] { 538.0f, 620.0f, 702.0f };
+
+    for (int input = 0; input < 3; ++input)
+    {
+        auto values = micIntoModeFour();
+        values.input = (float) input;
+        const auto boxes = keloui::diagramBoxes (keloui::makeDiagramInfo (values));
+        const auto preamp = std::find_if (boxes.begin(), boxes.end(), [] (auto& b) { return b.label == "MIC AMP"; });
+
+        ASSERT_NE (preamp, boxes.end());
+        EXPECT_EQ (preamp->area, juce::Rectangle<float> (96.0f, rows[input], 62.0f, 22.0f)) << input;
+    }
+}
+
+TEST (BlockDiagram, DryPathIsStrokedInItsState)
+{
+    // A point on the dry path's long vertical run, below every box.
+    const auto sample = [] (const keloui::PanelValues& values)
+    {
+        return paintPanel (keloui::makeDiagramInfo (values)).getPixelAt (127, 730);
+    };
+
+    auto fromPa = micIntoModeFour();
+    fromPa.input = 1.0f;
+
+    EXPECT_GT (sample (micIntoModeFour()).getRed(), 150);
+    EXPECT_LT (sample (fromPa).getRed(), 80);
+}
+
+TEST (BlockDiagram, MonoBusDropsTheSecondOutput)
+{
+    auto mono = micIntoModeFour();
+    mono.channelCount = 1;
+    mono.stereoMode = 1.0f;
+    const auto monoInfo = keloui::makeDiagramInfo (mono);
+    const auto stereoInfo = keloui::makeDiagramInfo (micIntoModeFour());
+
+    const auto monoBoxes = keloui::diagramBoxes (monoInfo);
+    EXPECT_EQ (monoBoxes[0].label, "MIC");
+    EXPECT_EQ (monoBoxes.back().label, "-");
+    EXPECT_FALSE (monoBoxes.back().active);
+    EXPECT_EQ (keloui::diagramLinks (monoInfo).size() + 1, keloui::diagramLinks (stereoInfo).size());
+
+    // The elbow down to the second output box, and the stereo title of its card.
+    const juce::Rectangle<int> secondOutputLink { 383, 640, 4, 6 };
+    const juce::Rectangle<int> stereoTitle { 452, 556, 120, 16 };
+    const auto monoImage = paintPanel (monoInfo);
+    const auto stereoImage = paintPanel (stereoInfo);
+
+    EXPECT_EQ (pixelsOtherThan (monoImage, secondOutputLink, juce::Colour (0xFF121418)), 0);
+    EXPECT_GT (pixelsOtherThan (stereoImage, secondOutputLink, juce::Colour (0xFF121418)), 0);
+    EXPECT_EQ (pixelsOtherThan (monoImage, stereoTitle, keloui::kDarkCard), 0);
+    EXPECT_GT (pixelsOtherThan (stereoImage, stereoTitle, keloui::kDarkCard), 0);
+}
+
+TEST (LowerPanel, TempoSyncLightsADotBesideTheLfoRate)
+{
+    auto values = micIntoModeFour();
+    EXPECT_EQ (paintPanel (keloui::makeDiagramInfo (values)).getPixelAt (729, 564), keloui::kDarkCard);
+
+    values.tempoSync = 1.0f;
+    EXPECT_EQ (paintPanel (keloui::makeDiagramInfo (values)).getPixelAt (729, 564), juce::Colour (0xFFF2A541));
+}
+
+TEST (LowerPanel, DiagramChangesStayInsideItsRepaintArea)
+{
+    auto off = micIntoModeFour();
+    off.power = 0.0f;
+    off.channelCount = 1;
+    auto busy = micIntoModeFour();
+    busy.input = 2.0f;
+    busy.instEcho = 1.0f;
+    busy.mode = 11.0f;
+    busy.stereoMode = 1.0f;
+
+    const auto paintDiagram = [] (const keloui::PanelValues& values)
+    {
+        juce::Image image (juce::Image::ARGB, 980, 788, true);
+        juce::Graphics g (image);
+        keloui::paintBlockDiagram (g, keloui::makeDiagramInfo (values));
+        return image;
+    };
+
+    const auto a = paintDiagram (off);
+    const auto b = paintDiagram (busy);
+    bool anyChange = false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                anyChange = true;
+                ASSERT_TRUE (keloui::kDiagramArea.contains (juce::Point<int> (x, y))) << x << ", " << y;
+            }
+
+    EXPECT_TRUE (anyChange);
+}

@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The widgets need the framework's GUI side (fonts, message thread); no window is opened.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
