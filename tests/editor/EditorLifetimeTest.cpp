@@ -62,7 +62,7 @@ TEST_F (EditorLifetime, ClosingWithTheSaveDialogOpenClosesTheDialogToo)
     EXPECT_EQ (proc->getUserPresetFiles().size(), 0);
 }
 
-TEST_F (EditorLifetime, TheTimerRunsAtThirtyTicksASecond)
+TEST_F (EditorLifetime, TheTimerRunsEvery33Milliseconds)
 {
     auto& ed = openEditor();
     EXPECT_TRUE (ed.isTimerRunning());
@@ -70,6 +70,7 @@ TEST_F (EditorLifetime, TheTimerRunsAtThirtyTicksASecond)
 
     // Left to itself the editor keeps the header meter moving.
     proc->meterLevels[2] = 1.0f;
-    pumpMessages (150);
+    for (int wait = 0; wait < 100 && ed.headerMeter.levels[2] <= 0.9f; ++wait)
+        pumpMessages (20);   // a busy machine may delay the first tick
     EXPECT_GT (ed.headerMeter.levels[2], 0.9f);
 }

@@ -22,9 +22,9 @@ TEST_F (EditorMouse, EachKnobGestureBecomesOneUndoStep)
 {
     auto& ed = *editor;
     dragKnobUp (*ed.intensityKnob, 44.0f);
-    letTreeRecord();
+    letTreeRecord (*proc);
     dragKnobUp (*ed.echoVolKnob, 44.0f);
-    letTreeRecord();
+    letTreeRecord (*proc);
 
     const float intensity = plain (*proc, "intensity");
     const float echoVol = plain (*proc, "echoVol");
@@ -48,11 +48,11 @@ TEST_F (EditorMouse, APressOnTheBareFaceplateStartsANewUndoStep)
 {
     proc->undoManager.beginNewTransaction();
     setPlain (*proc, "bass", 8.0f);
-    letTreeRecord();
+    letTreeRecord (*proc);
 
     click (onScreen ({ 30.0f, 420.0f }));
     setPlain (*proc, "treble", 2.0f);
-    letTreeRecord();
+    letTreeRecord (*proc);
 
     proc->undoManager.undo();
     EXPECT_FLOAT_EQ (plain (*proc, "treble"), 5.0f);

@@ -32,8 +32,13 @@ inline void pumpMessages (int milliseconds = 60)
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
-// Long enough for the parameter tree to record a change in the undo history.
-inline void letTreeRecord() { pumpMessages (700); }
+// The parameter tree records changes into the undo history when it flushes them,
+// normally on its own timer; copying its state flushes them at once.
+inline void letTreeRecord (KeloTapeEchoProcessor& proc)
+{
+    pumpMessages (20);
+    proc.apvts.copyState();
+}
 
 inline void setPlain (KeloTapeEchoProcessor& proc, const char* id, float plainValue)
 {

@@ -201,7 +201,7 @@ TEST_F (LiveRefreshTick, UndoAndRedoButtonsFollowTheHistory)
 
     proc->undoManager.beginNewTransaction();
     setPlain (*proc, "intensity", 7.0f);
-    letTreeRecord();
+    letTreeRecord (*proc);
     ed.timerCallback();
     ASSERT_TRUE (ed.undoButton.isEnabled());
     EXPECT_FALSE (ed.redoButton.isEnabled());
@@ -215,7 +215,7 @@ TEST_F (LiveRefreshTick, UndoAndRedoButtonsFollowTheHistory)
 
     proc->undoManager.beginNewTransaction();
     setPlain (*proc, "echoVol", 2.0f);
-    letTreeRecord();
+    letTreeRecord (*proc);
     ed.timerCallback();
     EXPECT_TRUE (ed.undoButton.isEnabled());
     EXPECT_FALSE (ed.redoButton.isEnabled());
