@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kelorender
 {
@@ -307,13 +308,10 @@ juce::String describeParameters (KeloTapeEchoProcessor& processor)
 }
 
 //==============================================================================
-juce::Result renderFile (const RenderOptions& options, std::ostream& log, RenderSummary& summary,
-                         const RenderCallbacks& callbacks)
+namespace
 {
-    summary = {};
-    const auto& input = options.input;
-    const auto& output = options.output;
-
+juce::Result checkPaths (const juce::File& input, const juce::File& output)
+{
     if (input.isDirectory())
         return juce::Result::fail ("the input '" + input.getFullPathName() + "' is a folder");
     if (! input.existsAsFile())
@@ -323,133 +321,200 @@ juce::Result renderFile (const RenderOptions& options, std::ostream& log, Render
                                    + "': the output must end in .wav, .aif or .aiff");
     if (output == input)
         return juce::Result::fail ("the output would overwrite the input '" + input.getFullPathName() + "'");
+    return juce::Result::ok();
+}
 
+juce::Result openInput (const juce::File& input, std::unique_ptr<juce::AudioFormatReader>& reader)
+{
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    reader.reset (formats.createReaderFor (input));
 
     if (reader == nullptr)
         return juce::Result::fail ("cannot read '" + input.getFullPathName() + "': not a WAV or AIFF file");
-
-    const int channels = (int) reader->numChannels;
-    const double sampleRate = reader->sampleRate;
-
-    if (channels < 1 || channels > 2)
-        return juce::Result::fail ("'" + input.getFullPathName() + "' has " + juce::String (channels)
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        return juce::Result::fail ("'" + input.getFullPathName() + "' has " + juce::String (reader->numChannels)
                                    + " channels; only mono and stereo files can be rendered");
-    if (! (sampleRate > 0.0) || reader->lengthInSamples < 0)
+    if (! (reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
         return juce::Result::fail ("'" + input.getFullPathName() + "' has no usable sample rate or length");
+    return juce::Result::ok();
+}
 
-    auto processor = createProcessor();
-
-    // Mono renders mono to mono, stereo stereo to stereo: the output has the input's channels.
+// Mono renders mono to mono, stereo stereo to stereo: the output has the input's channels.
+juce::Result setLayoutFor (KeloTapeEchoProcessor& processor, int channels)
+{
     const auto channelSet = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (channelSet);
     layout.outputBuses.add (channelSet);
-    if (! processor->setBusesLayout (layout))
+
+    if (! processor.setBusesLayout (layout))
         return juce::Result::fail ("the plug-in refused a " + channelSet.getDescription() + " layout");
+    return juce::Result::ok();
+}
 
-    const auto configured = configureProcessor (*processor, options, log);
-    if (configured.failed())
-        return configured;
-
-    AudioFileOutput out;
-    const auto opened = out.open (output, sampleRate, channels);
-    if (opened.failed())
-        return opened;
-
-    TransportPlayHead playHead (options.tempoBpm, sampleRate);
-    processor->setPlayHead (&playHead);
-    processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-    processor->prepareToPlay (sampleRate, options.blockSize);
-
-    juce::AudioBuffer<float> buffer (channels, options.blockSize);
-    juce::MidiBuffer midi;
-    const juce::int64 inputLength = reader->lengthInSamples;
-    juce::int64 position = 0;
-
-    auto fail = [&] (const juce::String& message)
+// Drives a prepared processor block by block, as a host's audio thread does, and
+// writes what comes out.
+class OfflineHost
+{
+public:
+    OfflineHost (KeloTapeEchoProcessor& processorToPlay, AudioFileOutput& outputFile, const RenderOptions& options,
+                 double rate, int numChannels, RenderSummary& renderSummary, const RenderCallbacks& renderCallbacks)
+        : processor (processorToPlay), out (outputFile), blockSize (options.blockSize),
+          tailSeconds (options.tailSeconds), sampleRate (rate), channels (numChannels),
+          playHead (options.tempoBpm, rate), buffer (numChannels, options.blockSize), summary (renderSummary),
+          callbacks (renderCallbacks)
     {
-        processor->releaseResources();
-        processor->setPlayHead (nullptr);
-        out.abandon();
-        return juce::Result::fail (message);
-    };
+        processor.setPlayHead (&playHead);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
 
-    auto cancelled = [&callbacks] { return callbacks.cancel != nullptr && callbacks.cancel->load(); };
-
-    // Plays n samples of the buffer through the processor, as one host block.
-    auto renderBlock = [&] (juce::AudioBuffer<float>& block)
+    ~OfflineHost()
     {
-        processor->processBlock (block, midi);
+        processor.releaseResources();
+        processor.setPlayHead (nullptr);
+    }
+
+    juce::Result playInput (juce::AudioFormatReader& reader)
+    {
+        const juce::int64 length = reader.lengthInSamples;
+        inputLength = length;
+
+        for (juce::int64 position = 0; position < length;)
+        {
+            if (cancelled())
+                return juce::Result::fail ("interrupted");
+
+            const int n = (int) juce::jmin ((juce::int64) blockSize, length - position);
+            if (! reader.read (buffer.getArrayOfWritePointers(), channels, position, n))
+                return juce::Result::fail ("reading the input failed at sample " + juce::String (position));
+
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, n);
+            play (block);
+            const auto written = write (block, n);
+            if (written.failed())
+                return written;
+
+            position += n;
+            summary.inputSamples = position;
+            report();
+        }
+
+        return juce::Result::ok();
+    }
+
+    // Silence in, until the fixed tail is done or the output has died away.
+    juce::Result playTail()
+    {
+        TailDetector detector (sampleRate);
+        juce::int64 left = tailSeconds.has_value() ? (juce::int64) std::llround (*tailSeconds * sampleRate)
+                                                   : std::numeric_limits<juce::int64>::max();
+
+        while (left > 0 && ! detector.finished())
+        {
+            if (cancelled())
+                return juce::Result::fail ("interrupted");
+
+            const int n = (int) juce::jmin ((juce::int64) blockSize, left);
+            buffer.clear();
+
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, n);
+            play (block);
+            const int keep = tailSeconds.has_value() ? n : detector.consume (block, n);
+            const auto written = write (block, keep);
+            if (written.failed())
+                return written;
+
+            left -= n;
+            summary.tailSamples += keep;
+            report();
+        }
+
+        return juce::Result::ok();
+    }
+
+private:
+    void play (juce::AudioBuffer<float>& block)
+    {
+        processor.processBlock (block, midi);
         playHead.advance (block.getNumSamples());
-    };
+    }
 
-    auto writeBlock = [&] (const juce::AudioBuffer<float>& block, int keep)
+    juce::Result write (const juce::AudioBuffer<float>& block, int numSamples)
     {
         for (int c = 0; c < channels; ++c)
-            summary.peak = juce::jmax (summary.peak, block.getMagnitude (c, 0, keep));
-        return out.write (block, keep);
-    };
-
-    while (position < inputLength)
-    {
-        if (cancelled())
-            return fail ("interrupted");
-
-        const int n = (int) juce::jmin ((juce::int64) options.blockSize, inputLength - position);
-        if (! reader->read (buffer.getArrayOfWritePointers(), channels, position, n))
-            return fail ("reading '" + input.getFullPathName() + "' failed at sample " + juce::String (position));
-
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, n);
-        renderBlock (block);
-        const auto written = writeBlock (block, n);
-        if (written.failed())
-            return fail (written.getErrorMessage());
-
-        position += n;
-        summary.inputSamples = position;
-        if (callbacks.progress)
-            callbacks.progress (position, inputLength, sampleRate);
+            summary.peak = juce::jmax (summary.peak, block.getMagnitude (c, 0, numSamples));
+        return out.write (block, numSamples);
     }
 
-    TailDetector detector (sampleRate);
-    const bool fixedTail = options.tailSeconds.has_value();
-    juce::int64 tailLeft = fixedTail ? (juce::int64) std::llround (*options.tailSeconds * sampleRate)
-                                     : std::numeric_limits<juce::int64>::max();
+    bool cancelled() const { return callbacks.cancel != nullptr && callbacks.cancel->load(); }
 
-    while (tailLeft > 0 && ! detector.finished())
+    void report() const
     {
-        if (cancelled())
-            return fail ("interrupted");
-
-        const int n = (int) juce::jmin ((juce::int64) options.blockSize, tailLeft);
-        buffer.clear();
-
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, n);
-        renderBlock (block);
-        const int keep = fixedTail ? n : detector.consume (block, n);
-        const auto written = writeBlock (block, keep);
-        if (written.failed())
-            return fail (written.getErrorMessage());
-
-        tailLeft -= n;
-        summary.tailSamples += keep;
         if (callbacks.progress)
-            callbacks.progress (position + summary.tailSamples, inputLength, sampleRate);
+            callbacks.progress (summary.inputSamples + summary.tailSamples, inputLength, sampleRate);
     }
 
-    processor->releaseResources();
-    processor->setPlayHead (nullptr);
+    KeloTapeEchoProcessor& processor;
+    AudioFileOutput& out;
+    const int blockSize;
+    const std::optional<double> tailSeconds;
+    const double sampleRate;
+    const int channels;
+    TransportPlayHead playHead;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    RenderSummary& summary;
+    const RenderCallbacks& callbacks;
+    juce::int64 inputLength = 0;
+};
+} // namespace
 
-    const auto committed = out.commit();
-    if (committed.failed())
-        return committed;
+juce::Result renderFile (const RenderOptions& options, std::ostream& log, RenderSummary& summary,
+                         const RenderCallbacks& callbacks)
+{
+    summary = {};
+
+    auto result = checkPaths (options.input, options.output);
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (result.wasOk())
+        result = openInput (options.input, reader);
+    if (result.failed())
+        return result;
+
+    const int channels = (int) reader->numChannels;
+    const double sampleRate = reader->sampleRate;
+
+    auto processor = createProcessor();
+    result = setLayoutFor (*processor, channels);
+    if (result.wasOk())
+        result = configureProcessor (*processor, options, log);
+
+    AudioFileOutput out;
+    if (result.wasOk())
+        result = out.open (options.output, sampleRate, channels);
+    if (result.failed())
+        return result;
+
+    {
+        OfflineHost host (*processor, out, options, sampleRate, channels, summary, callbacks);
+        result = host.playInput (*reader);
+        if (result.wasOk())
+            result = host.playTail();
+    }
+
+    if (result.wasOk())
+        result = out.commit();
+    if (result.failed())
+    {
+        out.abandon();
+        return result;
+    }
 
     summary.sampleRate = sampleRate;
     summary.numChannels = channels;
-    return juce::Result::ok();
+    return result;
 }
 
 } // namespace kelorender

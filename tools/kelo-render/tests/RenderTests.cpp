@@ -496,10 +496,11 @@ TEST_F (Rendering, AnInterruptedRenderLeavesNeitherOutputNorTemporaryFile)
     std::atomic<bool> cancel { false };
     RenderCallbacks callbacks;
     callbacks.cancel = &cancel;
-    juce::int64 lastDone = 0;
-    callbacks.progress = [&] (juce::int64 done, juce::int64, double)
+    juce::int64 lastDone = 0, reportedLength = 0;
+    callbacks.progress = [&] (juce::int64 done, juce::int64 inputLength, double)
     {
         lastDone = done;
+        reportedLength = inputLength;
         if (done >= 12000)
             cancel = true;
     };
@@ -508,6 +509,7 @@ TEST_F (Rendering, AnInterruptedRenderLeavesNeitherOutputNorTemporaryFile)
 
     EXPECT_TRUE (outcome.result.failed());
     EXPECT_LT (lastDone, 48000) << "the render must stop when asked";
+    EXPECT_EQ (reportedLength, 48000) << "progress counts against the input's length";
     EXPECT_EQ (scratch.fileNames(), filesBefore);
     EXPECT_EQ (existing.loadFileAsString(), "an earlier render");
 }
