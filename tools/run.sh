@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the plug-in in Release, installs the VST3 and the
-# LV2 into ~/.vst3 and ~/.lv2, and starts the Standalone app when there is a display.
+# LV2 into ~/.vst3 and ~/.lv2, and starts the Standalone app when there is a display;
+# without one it renders a short demo through a few factory presets into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,4 +24,8 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 else
   echo "No display found, so the Standalone app was not started."
   echo "On a desktop, start it with: \"$standalone\""
+  echo
+  echo "Rendering a demo phrase through a few factory presets instead:"
+  build/tools/kelo-render/kelo-render --demo out
+  echo "The demo files are in $PWD/out/ (phrase.wav is the dry phrase)."
 fi
