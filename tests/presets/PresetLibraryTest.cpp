@@ -72,8 +72,8 @@ TEST_F (PresetLibrary, DefaultSettingEntryAppliesOnlyWhatTheUserFileHolds)
 
 TEST_F (PresetLibrary, UserPresetsFollowTheFactoryOnesInNaturalOrder)
 {
-    for (const auto* name : { "b", "A", "Echo 10", "Echo 2", "default setting" })
-        writePreset (name, "intensity=\"6.0\"");
+    for (const auto* name : { "b", "A", "Echo 10", "Echo 2" })
+        writePreset (name, juce::String ("intensity=\"") + juce::String (juce::String (name).length()) + "\"");
     writeRaw ("notes.txt", "not a preset");
     ASSERT_TRUE (presetFolder().getChildFile ("Folder.kelopreset").createDirectory().wasOk());
     ASSERT_TRUE (presetFolder().getChildFile ("Sub").getChildFile ("Deep.kelopreset").create().wasOk());
@@ -81,18 +81,29 @@ TEST_F (PresetLibrary, UserPresetsFollowTheFactoryOnesInNaturalOrder)
     KeloTapeEchoProcessor processor;
     const auto names = processor.getAllPresetNames();
 
-    ASSERT_EQ (names.size(), 23);
+    ASSERT_EQ (names.size(), 22);
     EXPECT_EQ (names[0], "Default Setting");
     EXPECT_EQ (names[17], "Tape Stop Sweep");
     EXPECT_EQ (names[18], "A");
     EXPECT_EQ (names[19], "b");
-    EXPECT_EQ (names[20], "default setting");
-    EXPECT_EQ (names[21], "Echo 2");
-    EXPECT_EQ (names[22], "Echo 10");
+    EXPECT_EQ (names[20], "Echo 2");
+    EXPECT_EQ (names[21], "Echo 10");
 
     processor.loadPresetByIndex (21);
-    EXPECT_EQ (processor.getPresetName(), "Echo 2");
-    EXPECT_EQ (value (processor, "intensity"), 6.0f);
+    EXPECT_EQ (processor.getPresetName(), "Echo 10");
+    EXPECT_EQ (value (processor, "intensity"), 7.0f);
+}
+
+TEST_F (PresetLibrary, OnlyTheExactDefaultSettingNameIsKeptOutOfTheList)
+{
+    writePreset ("Default Setting", "intensity=\"1.0\"");
+    writePreset ("default setting", "intensity=\"2.0\"");
+    KeloTapeEchoProcessor processor;
+
+    const auto names = processor.getAllPresetNames();
+    ASSERT_EQ (names.size(), 19);
+    EXPECT_EQ (names[18], "default setting");
+    EXPECT_EQ (value (processor, "intensity"), 1.0f);
 }
 
 TEST_F (PresetLibrary, FileReaderTakesTheFirstValuesChildOfAnyRoot)
