@@ -121,4 +121,13 @@ void KeloTapeEchoEditor::updateDiagram()
         lastDiagramKey = key;
         content.repaint (keloui::kDiagramArea);
     }
+
+    // The "STEREO MODE" title and the tempo-sync dot sit in the cards, outside the diagram.
+    const int titleKey = (proc.channelCount.load() >= 2 ? 1 : 0) + (currentValue ("tempoSync") > 0.5f ? 2 : 0);
+    if (titleKey != lastPanelTitleKey)
+    {
+        lastPanelTitleKey = titleKey;
+        content.repaint (keloui::kStereoModeTitleArea);
+        content.repaint (keloui::kTempoSyncDotArea);
+    }
 }

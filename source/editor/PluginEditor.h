@@ -130,6 +130,7 @@ public:
 private:
     bool expanded = false;
     int lastDiagramKey = -1;
+    int lastPanelTitleKey = -1;   // stereo bus and tempo sync, shown in card titles outside the diagram
     juce::String lastHeaderKey;
 
     // The open save dialog, closed with the editor so it never reports to a closed window.

@@ -115,7 +115,7 @@ namespace
         drawCardTitle (g, "RATE RANGE", { 584, 494, 104, 16 });
 
         if (info.stereoBus)
-            drawCardTitle (g, "STEREO MODE", { 452, 556, 120, 16 });
+            drawCardTitle (g, "STEREO MODE", kStereoModeTitleArea);
 
         paintCard (g, { 708.0f, 486.0f, 256.0f, 158.0f });
         drawCardTitle (g, "TAPE SPEED LFO", { 708, 494, 256, 16 });
