@@ -387,9 +387,13 @@ TEST_F (HostState, RandomlyDamagedBlobsNeverBreakTheInstance)
 
         ASSERT_TRUE (processor.getSlot() == 0 || processor.getSlot() == 1);
         for (int i = 0; i < kNumParameters; ++i)
+        {
             ASSERT_TRUE (isWithinRange (processor, i)) << kIds[i] << " after round " << round;
+        }
         if (round % 100 == 0)
+        {
             ASSERT_NE (unwrap (stateOf (processor)), nullptr);
+        }
     }
 }
 
