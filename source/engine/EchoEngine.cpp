@@ -97,43 +97,59 @@ void EchoEngine::updateFilters (float wear) noexcept
     springA.dispersion = springB.dispersion = springDispersionFor (wear);
 }
 
-float EchoEngine::playChain (EchoVoice& voice, float input, float hiss) noexcept
+inline float EchoEngine::playChain (EchoVoice& voice, float input, float hiss) noexcept
 {
     return voice.play (input, hiss, (float) rng.next());
 }
 
-void EchoEngine::measureRecordLevel (float level, BlockMeasures& m) noexcept
+inline void EchoEngine::measureRecordLevel (float level, BlockMeasures& m) noexcept
 {
     recordMeanSquare += (level * level - recordMeanSquare) * recordCoef;
     if (level > kOverloadLevel)
         m.overload = true;
 }
 
-void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept
+inline void EchoEngine::mixSample (float* samplesL, float* samplesR, int j, const MixGains& g, float inL, float inR,
+                                   float yL, float yR, float revL, float revR, const BlockSetup& b, BlockShape shape,
+                                   BlockMeasures& m) noexcept
 {
-    if (samplesL == nullptr || numSamples < 0)
-        numSamples = 0;
+    const float dL = b.hasDirect ? inL : 0.0f;
+    const float dR = b.hasDirect ? inR : 0.0f;
+    const float oL = ((dL * g.dry + yL * g.echo) + revL * g.reverb) * g.output * g.power;
+    const float oR = ((dR * g.dry + yR * g.echo) + revR * g.reverb) * g.output * g.power;
 
-    const bool mono = samplesR == nullptr || numChannels < 2;
-    const bool dual = ! mono && params.stereoMode;
-    const BlockSetup b = beginBlock();
-    const double fs = sampleRate;
-    BlockMeasures m;
-
-    for (int i = 0; i < numSamples; ++i)
+    samplesL[j] = voices[0].biquads[kOutputHighPass].process (oL);
+    m.outPeak[0] = largerMagnitude (m.outPeak[0], samplesL[j]);
+    if (shape.mono)
     {
-        const double speed = transport.nextSpeed (i, rng);
-        gains.step (b.targets);
-        const MixGains& g = gains.value;
+        m.outPeak[1] = largerMagnitude (m.outPeak[1], oR);
+    }
+    else
+    {
+        samplesR[j] = voices[1].biquads[kOutputHighPass].process (oR);
+        m.outPeak[1] = largerMagnitude (m.outPeak[1], samplesR[j]);
+    }
+}
 
-        const float xL = finiteOrSilence (samplesL[i]);
-        const float xR = mono ? xL : finiteOrSilence (samplesR[i]);
+// The input stage, the tape transport, the heads, the echo voices and the record head:
+// the tape's feedback loop, with every random draw in the order of the signal flow.
+// With the springs at rest the output is mixed here too, else after the springs.
+template <bool MixHere>
+void EchoEngine::runEchoLoop (float* samplesL, float* samplesR, int first, int n, const BlockSetup& b,
+                              BlockShape shape, BlockMeasures& m) noexcept
+{
+    ChunkScratch& c = chunk;
+    for (int j = 0; j < n; ++j)
+    {
+        const double speed = transport.nextSpeed (first + j, rng);
+        gains.step (b.targets);
+
+        const float xL = finiteOrSilence (samplesL[j]);
+        const float xR = shape.mono ? xL : finiteOrSilence (samplesR[j]);
         m.inPeak[0] = largerMagnitude (m.inPeak[0], xL);
         m.inPeak[1] = largerMagnitude (m.inPeak[1], xR);
-
         const float inL = inputStage (xL, b.inputGain, b.isMic);
         const float inR = inputStage (xR, b.inputGain, b.isMic);
-        const float inMono = (inL + inR) * 0.5f;
 
         float sumL = 0.0f, sumR = 0.0f;
         for (int head = 0; head < 3; ++head)
@@ -146,41 +162,117 @@ void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int 
             sumR += hR * b.headWeights[head];
         }
 
-        const float dropout = dropouts.next (b.wear, fs, rng);
-        const float yL = playChain (voices[0], sumL * dropout, b.hiss);
-        const float yR = dual ? playChain (voices[1], sumR * dropout, b.hiss) : yL;
-
-        const float sendL = g.send * (dual ? inL : inMono);
-        const float sendR = g.send * (dual ? inR : inMono);
-        measureRecordLevel (dual ? std::max (std::abs (sendL), std::abs (sendR)) : std::abs (sendL), m);
-
-        const float rL = voices[0].biquads[kRecordHighPass].process (recordStage (yL, sendL, b.feedback, b.drive));
-        const float rR = dual ? voices[1].biquads[kRecordHighPass].process (recordStage (yR, sendR, b.feedback, b.drive))
-                              : rL;
-        tape.write (rL, rR, speed);
-
-        float revL = 0.0f, revR = 0.0f;
-        if (b.reverbOn || g.reverb > kReverbTailGain)
+        const float dropout = dropouts.next (b.wear, sampleRate, rng);
+        const float send = gains.value.send;
+        float yL, yR, rL, rR;
+        if (shape.dual)
         {
-            revL = springA.process (dual ? inL : inMono);
-            revR = dual ? springB.process (inR) : revL;
-        }
+            // Both voices at once, each with its hiss drawn in turn, left first.
+            const float noiseL = (float) rng.next();
+            const float noiseR = (float) rng.next();
+            EchoVoice::playPair (voices[0], voices[1], sumL * dropout, sumR * dropout, b.hiss, noiseL, noiseR, yL, yR);
 
-        const float dL = b.hasDirect ? inL : 0.0f;
-        const float dR = b.hasDirect ? inR : 0.0f;
-        const float oL = ((dL * g.dry + yL * g.echo) + revL * g.reverb) * g.output * g.power;
-        const float oR = ((dR * g.dry + yR * g.echo) + revR * g.reverb) * g.output * g.power;
-
-        samplesL[i] = voices[0].biquads[kOutputHighPass].process (oL);
-        m.outPeak[0] = largerMagnitude (m.outPeak[0], samplesL[i]);
-        if (mono)
-        {
-            m.outPeak[1] = largerMagnitude (m.outPeak[1], oR);
+            const float sendL = send * inL;
+            const float sendR = send * inR;
+            measureRecordLevel (std::max (std::abs (sendL), std::abs (sendR)), m);
+            rL = voices[0].biquads[kRecordHighPass].process (recordStage (yL, sendL, b.feedback, b.drive));
+            rR = voices[1].biquads[kRecordHighPass].process (recordStage (yR, sendR, b.feedback, b.drive));
         }
         else
         {
-            samplesR[i] = voices[1].biquads[kOutputHighPass].process (oR);
-            m.outPeak[1] = largerMagnitude (m.outPeak[1], samplesR[i]);
+            yL = yR = playChain (voices[0], sumL * dropout, b.hiss);
+
+            const float sendMono = send * ((inL + inR) * 0.5f);
+            measureRecordLevel (std::abs (sendMono), m);
+            rL = rR = voices[0].biquads[kRecordHighPass].process (recordStage (yL, sendMono, b.feedback, b.drive));
+        }
+        tape.write (rL, rR, speed);
+
+        if (MixHere)
+        {
+            mixSample (samplesL, samplesR, j, gains.value, inL, inR, yL, yR, 0.0f, 0.0f, b, shape, m);
+        }
+        else
+        {
+            c.gains[j] = gains.value;
+            c.inL[j] = inL;
+            c.inR[j] = inR;
+            c.yL[j] = yL;
+            c.yR[j] = yR;
+        }
+    }
+}
+
+// The springs run while the mode has the reverb or its gain is still fading out.
+void EchoEngine::runSprings (int n, const BlockSetup& b, BlockShape shape) noexcept
+{
+    ChunkScratch& c = chunk;
+    int j = 0;
+    while (j < n)
+    {
+        int end = j;
+        while (end < n && (b.reverbOn || c.gains[end].reverb > kReverbTailGain))
+            ++end;
+
+        if (end > j)
+        {
+            if (shape.dual)
+            {
+                SpringReverb::processPairBlock (springA, springB, c.inL + j, c.inR + j, c.revL + j, c.revR + j, end - j);
+            }
+            else
+            {
+                for (int k = j; k < end; ++k)
+                    c.springIn[k] = (c.inL[k] + c.inR[k]) * 0.5f;
+                springA.processBlock (c.springIn + j, c.revL + j, end - j);
+                std::copy (c.revL + j, c.revL + end, c.revR + j);
+            }
+            j = end;
+        }
+        else
+        {
+            c.revL[j] = c.revR[j] = 0.0f;
+            ++j;
+        }
+    }
+}
+
+void EchoEngine::mixOutput (float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
+{
+    const ChunkScratch& c = chunk;
+    for (int j = 0; j < n; ++j)
+        mixSample (samplesL, samplesR, j, c.gains[j], c.inL[j], c.inR[j], c.yL[j], c.yR[j], c.revL[j], c.revR[j], b, shape, m);
+}
+
+void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept
+{
+    if (samplesL == nullptr || numSamples < 0)
+        numSamples = 0;
+
+    const bool mono = samplesR == nullptr || numChannels < 2;
+    const BlockSetup b = beginBlock();
+    BlockMeasures m;
+    const BlockShape shape { mono, ! mono && params.stereoMode };
+
+    // Sample by sample, a short chunk at a time: while the springs run they take their
+    // share of a chunk in one go, after the echo loop and before the mix, which lets
+    // their long chains overlap; nothing in the echo loop depends on them.
+    for (int first = 0; first < numSamples; first += kChunkSamples)
+    {
+        const int n = std::min (kChunkSamples, numSamples - first);
+        float* const left = samplesL + first;
+        float* const right = mono ? nullptr : samplesR + first;
+
+        // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
+        if (! b.reverbOn && ! (gains.value.reverb > kReverbTailGain))
+        {
+            runEchoLoop<true> (left, right, first, n, b, shape, m);
+        }
+        else
+        {
+            runEchoLoop<false> (left, right, first, n, b, shape, m);
+            runSprings (n, b, shape);
+            mixOutput (left, right, n, b, shape, m);
         }
     }
 

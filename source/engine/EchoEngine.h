@@ -46,6 +46,23 @@ private:
         bool overload = false;
     };
 
+    struct BlockShape
+    {
+        bool mono;   // only the left side is read and written
+        bool dual;   // two independent echo channels
+    };
+
+    // What the passes over one chunk of a block hand on to each other, per sample.
+    static constexpr int kChunkSamples = 64;
+    struct ChunkScratch
+    {
+        MixGains gains[kChunkSamples];
+        float inL[kChunkSamples], inR[kChunkSamples];
+        float yL[kChunkSamples], yR[kChunkSamples];
+        float revL[kChunkSamples], revR[kChunkSamples];
+        float springIn[kChunkSamples];
+    };
+
     Tape tape;
     SpringReverb springA, springB;
     EchoVoice voices[2];
@@ -57,10 +74,18 @@ private:
     TapeDropouts dropouts;
     double filterKey = kNoToneKey;
     bool firstBlock = true;
+    ChunkScratch chunk;
 
     BlockSetup beginBlock() noexcept;
     void updateFilters (float wear) noexcept;
+    template <bool MixHere>
+    void runEchoLoop (float* samplesL, float* samplesR, int first, int n, const BlockSetup& b,
+                      BlockShape shape, BlockMeasures& m) noexcept;
+    void runSprings (int n, const BlockSetup& b, BlockShape shape) noexcept;
     float playChain (EchoVoice& voice, float input, float hissLevel) noexcept;
+    void mixOutput (float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept;
+    void mixSample (float* samplesL, float* samplesR, int j, const MixGains& g, float inL, float inR, float yL, float yR,
+                    float revL, float revR, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept;
     void measureRecordLevel (float level, BlockMeasures& m) noexcept;
     void finishBlock (const BlockMeasures& m, int numSamples) noexcept;
 };

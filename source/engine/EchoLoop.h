@@ -35,9 +35,12 @@ inline float recordCurve (float x) noexcept
     return t + 0.04f * t * t;
 }
 
-// Dividing by the drive keeps the small-signal gain at one.
+// Dividing by the drive keeps the small-signal gain at one. At nominal wear the drive
+// is one and both steps change nothing: skipping them saves a division per sample.
 inline float recordStage (float head, float send, float feedback, float drive) noexcept
 {
+    if (drive == 1.0f)
+        return recordCurve (head * feedback + send);
     return recordCurve ((head * feedback + send) * drive) / drive;
 }
 

@@ -55,14 +55,35 @@ struct EchoVoice
     // uniform draw in [-1, 1).
     float play (float input, float hissLevel, float whiteNoise) noexcept
     {
+        float v = addHiss (input, hissLevel, whiteNoise);
+        for (const int section : kPlaybackOrder)
+            v = biquads[section].process (v);
+        return v;
+    }
+
+    // Both sides of a stereo echo, the same as a.play and then b.play; the two filter
+    // chains are stepped side by side so that they overlap.
+    static void playPair (EchoVoice& a, EchoVoice& b, float inputA, float inputB, float hissLevel,
+                          float whiteNoiseA, float whiteNoiseB, float& outA, float& outB) noexcept
+    {
+        float va = a.addHiss (inputA, hissLevel, whiteNoiseA);
+        float vb = b.addHiss (inputB, hissLevel, whiteNoiseB);
+        for (const int section : kPlaybackOrder)
+        {
+            va = a.biquads[section].process (va);
+            vb = b.biquads[section].process (vb);
+        }
+        outA = va;
+        outB = vb;
+    }
+
+private:
+    static constexpr int kPlaybackOrder[6] { kLowCut, kHeadBump, kTapeLoss, kTapeLoss2, kBass, kTreble };
+
+    float addHiss (float input, float hissLevel, float whiteNoise) noexcept
+    {
         noiseState = (noiseState - whiteNoise) * noisePole + whiteNoise;
-        float v = noiseState * hissLevel * 3.0f + input;
-        v = biquads[kLowCut].process (v);
-        v = biquads[kHeadBump].process (v);
-        v = biquads[kTapeLoss].process (v);
-        v = biquads[kTapeLoss2].process (v);
-        v = biquads[kBass].process (v);
-        return biquads[kTreble].process (v);
+        return noiseState * hissLevel * 3.0f + input;
     }
 };
 

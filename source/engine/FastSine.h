@@ -40,7 +40,11 @@ struct PhaseRotor
         s = sinTwoPi (phase);
         c = sinTwoPi (phase + 0.25);
         ds = sinTwoPi (increment);
-        dc = sinTwoPi (increment + 0.25);
+
+        // The increment's cosine from its half angle: the series is at its least exact
+        // near a quarter turn, and an error there would grow the amplitude every step.
+        const double half = sinTwoPi (0.5 * increment);
+        dc = 1.0 - 2.0 * half * half;
     }
 
     void advance() noexcept

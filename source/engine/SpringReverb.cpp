@@ -25,7 +25,6 @@ namespace
     inline constexpr double kButterworthQ = 0.7071;
     inline constexpr double kMaxCornerOfRate = 0.45;
 
-    inline constexpr float kDrive = 1.3f;
     inline constexpr float kOutputGain = 0.9f;
     inline constexpr float kAllpassBaseCoefficient = 0.62f;
     inline constexpr float kAllpassSpreadPerSection = 0.012f;
@@ -35,12 +34,6 @@ namespace
         return std::min (kMaxCornerOfRate * sampleRate, hz);
     }
 } // namespace
-
-float springDrive (float x) noexcept
-{
-    const float v = std::clamp (kDrive * x, -4.0f, 4.0f);
-    return v * (27.0f + v * v) / (27.0f + 9.0f * v * v) / kDrive;
-}
 
 void SpringReverb::prepare (double newSampleRate, unsigned newSeed)
 {
@@ -56,11 +49,14 @@ void SpringReverb::prepare (double newSampleRate, unsigned newSeed)
         line.length = std::max (kSpringMinLengthSamples, static_cast<int> (sampleRate * kSpringLengthSeconds[k]));
         line.buffer.assign (static_cast<std::size_t> (line.length + modulationReachSamples + 16), 0.0f);
         line.writeIndex = 0;
-        line.allpass.fill (0.0f);
         line.dampPole = static_cast<float> (std::exp (-kTwoPi * cappedCorner (kSpringDampCornerHz[k], sampleRate) / sampleRate));
         line.dampState = 0.0f;
         line.modPhase = kSpringModStartPhase[k];
+        line.modSine = PhaseRotor {};
+        line.modSyncCountdown = 0;
     }
+    for (auto& section : allpass)
+        section.fill (0.0f);
 
     designBiquad (inHighPass, BiquadShape::highPass, cappedCorner (kInHighPassHz, sampleRate), kButterworthQ, 0.0, sampleRate);
     designBiquad (inLowPass, BiquadShape::lowPass, cappedCorner (kInLowPassHz, sampleRate), kButterworthQ, 0.0, sampleRate);
@@ -73,54 +69,302 @@ void SpringReverb::prepare (double newSampleRate, unsigned newSeed)
     outLowPass.reset();
 }
 
-float SpringReverb::process (float input) noexcept
+void SpringReverb::updateAllpassGains() noexcept
 {
-    const float e = springDrive (inLowPass.process (inHighPass.process (input)));
+    for (std::size_t s = 0; s < kNumAllpass; ++s)
+        allpassGains[s] = kAllpassBaseCoefficient + dispersion * kAllpassSpreadPerSection * static_cast<float> (s);
+    allpassGainsDispersion = dispersion;
+}
 
-    const double step = kSpringModRateHz / sampleRate;
-    const float depthSamples = static_cast<float> (kSpringModDepthSeconds * sampleRate);
-    float sum = 0.0f;
-
-    for (std::size_t k = 0; k < lines.size(); ++k)
+namespace
+{
+    // One spring's modulation, tap and loop low-pass, worked on in locals for a stretch
+    // of samples and put back afterwards.
+    struct SpringTap
     {
-        auto& line = lines[k];
-        const int ringSize = static_cast<int> (line.buffer.size());
+        SpringLine* line = nullptr;
+        const float* ring = nullptr;
+        int ringSize = 0, length = 0;
+        double phase = 0.0, increment = 0.0;
+        PhaseRotor sine;
+        int syncCountdown = 0;
+        float depthSamples = 0.0f, dampPole = 0.0f, dampState = 0.0f;
 
-        line.modPhase += step * kSpringModRateRatio[k];
-        if (line.modPhase >= 1.0)
-            line.modPhase -= 1.0;
-
-        const float offset = static_cast<float> (std::sin (kTwoPi * line.modPhase)) * depthSamples;
-
-        float p = static_cast<float> (line.writeIndex - line.length + kSpringTapOffsetSamples) + offset;
-        while (p < 0.0f)
-            p += static_cast<float> (ringSize);
-
-        const int i = static_cast<int> (p);
-        const float f = p - static_cast<float> (i);
-        const float w = (1.0f - f) * line.buffer[static_cast<std::size_t> (i % ringSize)]
-                      + f * line.buffer[static_cast<std::size_t> ((i + 1) % ringSize)];
-
-        line.dampState = (line.dampState - w) * line.dampPole + w;
-        const float delivered = line.dampState;
-
-        float u = feedback * delivered + kSpringInputGain[k] * e;
-
-        for (std::size_t s = 0; s < line.allpass.size(); ++s)
+        SpringTap() = default;
+        SpringTap (SpringLine& l, std::size_t k, double modStep, float depth) noexcept
+            : line (&l), ring (l.buffer.data()), ringSize (static_cast<int> (l.buffer.size())), length (l.length),
+              phase (l.modPhase), increment (modStep * kSpringModRateRatio[k]), sine (l.modSine),
+              syncCountdown (l.modSyncCountdown), depthSamples (depth), dampPole (l.dampPole), dampState (l.dampState)
         {
-            const float g = kAllpassBaseCoefficient + dispersion * kAllpassSpreadPerSection * static_cast<float> (s);
-            const float y = line.allpass[s] - g * u;
-            line.allpass[s] = u + g * y;
-            u = y;
         }
 
-        line.buffer[static_cast<std::size_t> (line.writeIndex)] = u;
-        line.writeIndex = (line.writeIndex + 1) % ringSize;
+        void putBack() const noexcept
+        {
+            line->modPhase = phase;
+            line->modSine = sine;
+            line->modSyncCountdown = syncCountdown;
+            line->dampState = dampState;
+        }
 
-        sum += delivered;
+        // How many samples may be read ahead of the ring being written: every tap of
+        // them lies in what the ring held before. A tap is at least L - 4 - depth
+        // samples old; one sample more for rounding, one for the interpolation.
+        int readableAhead() const noexcept
+        {
+            return length - kSpringTapOffsetSamples - static_cast<int> (std::ceil (depthSamples)) - 2;
+        }
+
+        // Advances the length modulation by one sample, reads the ring at the modulated
+        // tap behind the slot `written` (the one written for this sample), linearly
+        // interpolated, and returns it through the loop low-pass.
+        float next (int written) noexcept
+        {
+            phase += increment;
+            if (phase >= 1.0)
+                phase -= 1.0;
+
+            if (syncCountdown == 0)
+            {
+                sine.sync (phase, increment);
+                syncCountdown = SpringReverb::kModSyncInterval - 1;
+            }
+            else
+            {
+                sine.advance();
+                --syncCountdown;
+            }
+
+            const float offset = static_cast<float> (sine.s) * depthSamples;
+
+            // The tap trails the write position by less than one ring, so one wrap suffices;
+            // rounding can land it exactly on ringSize.
+            float p = static_cast<float> (written - length + kSpringTapOffsetSamples) + offset;
+            if (p < 0.0f)
+                p += static_cast<float> (ringSize);
+
+            int i = static_cast<int> (p);
+            const float f = p - static_cast<float> (i);
+            if (i >= ringSize)
+                i -= ringSize;
+            const int iNext = i + 1 == ringSize ? 0 : i + 1;
+            const float w = (1.0f - f) * ring[i] + f * ring[iNext];
+
+            dampState = (dampState - w) * dampPole + w;
+            return dampState;
+        }
+    };
+
+    // Filters run over a stretch from local copies, so that nothing the loop stores can
+    // alias their coefficients; the states go back afterwards.
+    void keepStates (Biquad& filter, const Biquad& local) noexcept
+    {
+        filter.z1 = local.z1;
+        filter.z2 = local.z2;
     }
 
-    return outLowPass.process (outHighPass.process (kOutputGain * sum));
+    // One lane per spring of every tank that runs. Where the compiler has vector types
+    // each operation on all lanes is one instruction; elsewhere a plain array.
+#if defined(__GNUC__) || defined(__clang__)
+    typedef float SpringLanes2 __attribute__ ((vector_size (8)));
+    typedef float SpringLanes4 __attribute__ ((vector_size (16)));
+    template <std::size_t NumLanes> struct SpringLanesOf;
+    template <> struct SpringLanesOf<2> { using Type = SpringLanes2; };
+    template <> struct SpringLanesOf<4> { using Type = SpringLanes4; };
+    template <std::size_t NumLanes> using SpringLanes = typename SpringLanesOf<NumLanes>::Type;
+#else
+    template <std::size_t NumLanes>
+    struct SpringLanes
+    {
+        float lane[NumLanes];
+        float& operator[] (std::size_t i) noexcept { return lane[i]; }
+        float operator[] (std::size_t i) const noexcept { return lane[i]; }
+    };
+    template <std::size_t N, typename Op>
+    SpringLanes<N> laneWise (SpringLanes<N> a, SpringLanes<N> b, Op op) noexcept
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            a[i] = op (a[i], b[i]);
+        return a;
+    }
+    template <std::size_t N> SpringLanes<N> operator+ (SpringLanes<N> a, SpringLanes<N> b) noexcept { return laneWise (a, b, [] (float x, float y) { return x + y; }); }
+    template <std::size_t N> SpringLanes<N> operator- (SpringLanes<N> a, SpringLanes<N> b) noexcept { return laneWise (a, b, [] (float x, float y) { return x - y; }); }
+    template <std::size_t N> SpringLanes<N> operator* (SpringLanes<N> a, SpringLanes<N> b) noexcept { return laneWise (a, b, [] (float x, float y) { return x * y; }); }
+#endif
+
+} // namespace
+
+// numSamples samples through one or two tanks. The allpass chain is long and serial:
+// every spring of every tank steps through it at once, one lane each, with the states
+// held in lanes for the whole block.
+template <std::size_t NumTanks>
+void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float* const (&inputs)[NumTanks],
+                             float* const (&outputs)[NumTanks], int numSamples) noexcept
+{
+    constexpr std::size_t linesPerTank = 2;
+    constexpr std::size_t numLanes = NumTanks * linesPerTank;
+    static_assert (std::tuple_size<decltype (lines)>::value == linesPerTank, "one lane per spring");
+    using Lanes = SpringLanes<numLanes>;
+
+    SpringReverb* tank[NumTanks];   // local, so that stores through the rings cannot alias it
+    Lanes state[kNumAllpass], gain[kNumAllpass];
+
+    for (std::size_t t = 0; t < NumTanks; ++t)
+    {
+        tank[t] = tanks[t];
+        if (! (tank[t]->dispersion == tank[t]->allpassGainsDispersion))
+            tank[t]->updateAllpassGains();
+
+        for (std::size_t s = 0; s < kNumAllpass; ++s)
+            for (std::size_t k = 0; k < linesPerTank; ++k)
+            {
+                state[s][t * linesPerTank + k] = tank[t]->allpass[s][k];
+                gain[s][t * linesPerTank + k] = tank[t]->allpassGains[s];
+            }
+    }
+
+    SpringTap taps[numLanes];
+    int readable = kBlockSamples;
+    for (std::size_t l = 0; l < numLanes; ++l)
+    {
+        SpringReverb& r = *tank[l / linesPerTank];
+        taps[l] = SpringTap (r.lines[l % linesPerTank], l % linesPerTank, kSpringModRateHz / r.sampleRate,
+                             static_cast<float> (kSpringModDepthSeconds * r.sampleRate));
+        readable = std::min (readable, taps[l].readableAhead());
+    }
+    readable = std::max (readable, 1);
+
+    // A stretch at a time, each stage over the whole stretch in turn: the input and the
+    // drive, every spring's tap (all older than the stretch), the allpass chain, the
+    // rings and the output. Each stage's loop is short, and consecutive samples overlap.
+    alignas (16) Lanes chainIn[kBlockSamples], chainOut[kBlockSamples];
+    float driven[NumTanks][kBlockSamples], fromRing[numLanes][kBlockSamples];
+
+    for (int first = 0; first < numSamples; first += readable)
+    {
+        const int n = std::min (readable, numSamples - first);
+
+        {
+            // The tanks' filters side by side in one loop, so that their chains overlap.
+            Biquad highPass[NumTanks], lowPass[NumTanks];
+            for (std::size_t t = 0; t < NumTanks; ++t)
+            {
+                highPass[t] = tank[t]->inHighPass;
+                lowPass[t] = tank[t]->inLowPass;
+            }
+            for (int j = 0; j < n; ++j)
+                for (std::size_t t = 0; t < NumTanks; ++t)
+                    driven[t][j] = lowPass[t].process (highPass[t].process (inputs[t][first + j]));
+            for (std::size_t t = 0; t < NumTanks; ++t)
+            {
+                keepStates (tank[t]->inHighPass, highPass[t]);
+                keepStates (tank[t]->inLowPass, lowPass[t]);
+                for (int j = 0; j < n; ++j)
+                    driven[t][j] = springDrive (driven[t][j]);
+            }
+        }
+
+        for (std::size_t l = 0; l < numLanes; ++l)
+        {
+            const std::size_t t = l / linesPerTank, k = l % linesPerTank;
+            SpringTap tap = taps[l];
+            const float feedback = tank[t]->feedback;
+            int written = tap.line->writeIndex;
+            for (int j = 0; j < n; ++j)
+            {
+                const float delivered = tap.next (written);
+                fromRing[l][j] = delivered;
+                chainIn[j][l] = feedback * delivered + kSpringInputGain[k] * driven[t][j];
+                written = written + 1 == tap.ringSize ? 0 : written + 1;
+            }
+            taps[l] = tap;
+        }
+
+        for (int j = 0; j < n; ++j)
+        {
+            Lanes u = chainIn[j];
+            for (std::size_t s = 0; s < kNumAllpass; ++s)
+            {
+                const Lanes y = state[s] - gain[s] * u;
+                state[s] = u + gain[s] * y;
+                u = y;
+            }
+            chainOut[j] = u;
+        }
+
+        for (std::size_t l = 0; l < numLanes; ++l)
+        {
+            SpringLine& line = *taps[l].line;
+            float* const ring = line.buffer.data();
+            const int ringSize = taps[l].ringSize;
+            int w = line.writeIndex;
+            for (int j = 0; j < n; ++j)
+            {
+                ring[w] = chainOut[j][l];
+                w = w + 1 == ringSize ? 0 : w + 1;
+            }
+            line.writeIndex = w;
+        }
+
+        {
+            Biquad highPass[NumTanks], lowPass[NumTanks];
+            for (std::size_t t = 0; t < NumTanks; ++t)
+            {
+                highPass[t] = tank[t]->outHighPass;
+                lowPass[t] = tank[t]->outLowPass;
+            }
+            for (int j = 0; j < n; ++j)
+            {
+                for (std::size_t t = 0; t < NumTanks; ++t)
+                {
+                    float sum = 0.0f;
+                    for (std::size_t k = 0; k < linesPerTank; ++k)
+                        sum += fromRing[t * linesPerTank + k][j];
+                    outputs[t][first + j] = lowPass[t].process (highPass[t].process (kOutputGain * sum));
+                }
+            }
+            for (std::size_t t = 0; t < NumTanks; ++t)
+            {
+                keepStates (tank[t]->outHighPass, highPass[t]);
+                keepStates (tank[t]->outLowPass, lowPass[t]);
+            }
+        }
+    }
+
+    for (std::size_t l = 0; l < numLanes; ++l)
+        taps[l].putBack();
+    for (std::size_t t = 0; t < NumTanks; ++t)
+        for (std::size_t s = 0; s < kNumAllpass; ++s)
+            for (std::size_t k = 0; k < linesPerTank; ++k)
+                tank[t]->allpass[s][k] = state[s][t * linesPerTank + k];
+}
+
+float SpringReverb::process (float input) noexcept
+{
+    float output = 0.0f;
+    processBlock (&input, &output, 1);
+    return output;
+}
+
+void SpringReverb::processPair (SpringReverb& a, SpringReverb& b, float inputA, float inputB, float& outputA, float& outputB) noexcept
+{
+    processPairBlock (a, b, &inputA, &inputB, &outputA, &outputB, 1);
+}
+
+void SpringReverb::processBlock (const float* input, float* output, int numSamples) noexcept
+{
+    SpringReverb* const tanks[1] { this };
+    const float* const inputs[1] { input };
+    float* const outputs[1] { output };
+    runTanks (tanks, inputs, outputs, numSamples);
+}
+
+void SpringReverb::processPairBlock (SpringReverb& a, SpringReverb& b, const float* inputA, const float* inputB,
+                                     float* outputA, float* outputB, int numSamples) noexcept
+{
+    SpringReverb* const tanks[2] { &a, &b };
+    const float* const inputs[2] { inputA, inputB };
+    float* const outputs[2] { outputA, outputB };
+    runTanks (tanks, inputs, outputs, numSamples);
 }
 
 } // namespace keloecho

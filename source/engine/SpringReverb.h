@@ -1,29 +1,41 @@
 #pragma once
 
 #include "Biquad.h"
+#include "FastSine.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace keloecho
 {
 
 // One recirculating spring: a modulated delay ring whose loop holds a damping
-// low-pass and twelve first-order allpass sections for the chirp.
+// low-pass and twelve first-order allpass sections for the chirp (their states are
+// kept by the tank, both springs side by side).
 struct SpringLine
 {
     std::vector<float> buffer;
     int writeIndex = 0;
     int length = 8;
-    std::array<float, 12> allpass {};
     float dampPole = 0;
     float dampState = 0;
     double modPhase = 0.0;   // cycles, [0, 1)
+
+    // sin (2 pi modPhase), rotated every sample and exact again every kModSyncInterval.
+    PhaseRotor modSine;
+    int modSyncCountdown = 0;
 };
 
 // The drive in front of the springs: a rational tanh approximation at a drive of 1.3,
 // bounded to about +-0.7737 for any input.
-float springDrive (float x) noexcept;
+inline float springDrive (float x) noexcept
+{
+    constexpr float drive = 1.3f;
+    const float v = std::clamp (drive * x, -4.0f, 4.0f);
+    return v * (27.0f + v * v) / (27.0f + 9.0f * v * v) / drive;
+}
 
 // Mono spring tank: band-limited, softly driven input into two springs of about 33
 // and 42 ms fed with opposite signs; the output is their band-limited sum, no direct signal.
@@ -39,11 +51,43 @@ struct SpringReverb
     float dispersion = 0.6f;   // allpass spread of both springs
     unsigned seed = 0;
 
+    static constexpr std::size_t kNumAllpass = 12;
+
+    // States of the allpass sections, section by section, spring 1 and 2 side by side
+    // so that both springs step through the chain together.
+    std::array<std::array<float, 2>, kNumAllpass> allpass {};
+
+    // The allpass coefficients (alike for both springs) of the dispersion they were
+    // worked out for.
+    std::array<float, kNumAllpass> allpassGains {};
+    float allpassGainsDispersion = std::numeric_limits<float>::quiet_NaN();
+
     // Sizes the rings and designs the filters for the rate; clears every audio state.
     // The loop settings (feedback, dispersion) are left as they are.
     void prepare (double newSampleRate, unsigned newSeed);
 
     float process (float input) noexcept;
+
+    // Two tanks at once: the same as a.process (inputA) and b.process (inputB), faster.
+    static void processPair (SpringReverb& a, SpringReverb& b, float inputA, float inputB, float& outputA, float& outputB) noexcept;
+
+    // The same as process, or processPair, for every sample in turn, faster.
+    void processBlock (const float* input, float* output, int numSamples) noexcept;
+    static void processPairBlock (SpringReverb& a, SpringReverb& b, const float* inputA, const float* inputB,
+                                  float* outputA, float* outputB, int numSamples) noexcept;
+
+    // Samples between resynchronisations of the modulation sines.
+    static constexpr int kModSyncInterval = 64;
+
+    // Samples a block is worked through at a time.
+    static constexpr int kBlockSamples = 64;
+
+private:
+    void updateAllpassGains() noexcept;
+
+    template <std::size_t NumTanks>
+    static void runTanks (SpringReverb* const (&tanks)[NumTanks], const float* const (&inputs)[NumTanks],
+                          float* const (&outputs)[NumTanks], int numSamples) noexcept;
 };
 
 } // namespace keloecho

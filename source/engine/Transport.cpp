@@ -16,19 +16,14 @@ namespace
     constexpr double kTorqueOffSeconds = 0.004;
     constexpr double kTorqueCentreSeconds = 0.25;
 
-    constexpr double kWowHz = 0.55, kWowDriftHz = 0.05;
     constexpr double kFlutterHz = 7.3;
-    // cos and sin of 1.1 rad, the phase of the flutter's second harmonic.
-    constexpr double kCosFlutterOffset = 0.45359612142557738777;
-    constexpr double kSinFlutterOffset = 0.89120736006143533995;
     constexpr double kRippleHz = 31.0;
     constexpr double kWowDepth = 0.0016, kFlutterDepth = 0.0007, kRippleDepth = 0.00025;
-    constexpr int kDriftInterval = 64;   // samples between drift updates
 
-    constexpr double kDropoutWear = 0.25;
-    constexpr float kDropoutGlide = 0.0015f;
-
-    double wrapPhase (double phase) noexcept { return phase > 1.0 ? phase - 1.0 : phase; }
+    double wowIncrementFor (float drift, double sampleRate) noexcept
+    {
+        return (TapeTransport::kWowHz + TapeTransport::kWowDriftHz * drift) / sampleRate;
+    }
 }
 
 SpeedTarget targetSpeed (const EngineParams& p) noexcept
@@ -104,10 +99,13 @@ void TapeTransport::reset() noexcept
 {
     lastExponent = 0.0;
     lastPower = 1.0;
-    wowSine = flutterSine = rippleSine = PhaseRotor {};
+    wowSine = flutterSine = rippleSine = lfoSine = PhaseRotor {};
+    lfoSyncCountdown = 0;
+    lfoSinePhase = -1.0;
     log2Speed = targetLog2Speed = 0.0;
     wowPhase = flutterPhase = ripplePhase = lfoPhase = 0.0;
     wowDrift = flutterNoise = lfoRandPrev = lfoRandNext = 0.0f;
+    wowIncrement = wowIncrementFor (wowDrift, sampleRate);
 }
 
 void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs) noexcept
@@ -124,10 +122,13 @@ void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs) no
     flutterDepth = kFlutterDepth * g;
     rippleDepth = kRippleDepth * g;
     sampleRate = fs;
+    wowIncrement = wowIncrementFor (wowDrift, fs);
     flutterIncrement = kFlutterHz / fs;
     rippleIncrement = kRippleHz / fs;
 
-    lfoIncrement = lfoRateHz (p) / fs;
+    const double increment = lfoRateHz (p) / fs;
+    const bool newCurve = increment != lfoIncrement || p.lfoWave != lfoWave;
+    lfoIncrement = increment;
     lfoDepth = lfoDepthOctaves (p.lfoDepth);
     lfoWave = p.lfoWave;
 
@@ -140,6 +141,11 @@ void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs) no
             phase += 1.0;
         lfoPhase = phase;
     }
+
+    // The curve's rotation goes on across blocks, so that block sizes change nothing,
+    // unless it no longer matches the LFO.
+    if (newCurve || lfoPhase != lfoSinePhase)
+        lfoSyncCountdown = 0;
 }
 
 void TapeTransport::updateSpinUp (bool power) noexcept
@@ -147,89 +153,29 @@ void TapeTransport::updateSpinUp (bool power) noexcept
     spinningUp = power && (targetLog2Speed - kSpinUpOctaves > log2Speed);
 }
 
-double TapeTransport::nextSpeed (int indexInBlock, XorShift32& rng) noexcept
+void TapeTransport::updateDrift (XorShift32& rng) noexcept
 {
-    log2Speed += (targetLog2Speed - log2Speed) * motorCoef;
+    const double u1 = rng.next();
+    wowDrift = std::clamp ((float) (wowDrift + 0.02 * (u1 - 0.05 * wowDrift)), -1.0f, 1.0f);
+    const double u2 = rng.next();
+    flutterNoise = (float) (0.995 * flutterNoise + 0.005 * u2);
 
-    // The wow's rate uses the drift from before this sample's update.
-    const double wowIncrement = (kWowHz + kWowDriftHz * wowDrift) / sampleRate;
-    wowPhase = wrapPhase (wowPhase + wowIncrement);
-    flutterPhase = wrapPhase (flutterPhase + flutterIncrement);
-    ripplePhase = wrapPhase (ripplePhase + rippleIncrement);
-
-    if (indexInBlock % kDriftInterval == 0)
-    {
-        const double u1 = rng.next();
-        wowDrift = std::clamp ((float) (wowDrift + 0.02 * (u1 - 0.05 * wowDrift)), -1.0f, 1.0f);
-        const double u2 = rng.next();
-        flutterNoise = (float) (0.995 * flutterNoise + 0.005 * u2);
-
-        wowSine.sync (wowPhase, (kWowHz + kWowDriftHz * wowDrift) / sampleRate);
-        flutterSine.sync (flutterPhase, flutterIncrement);
-        rippleSine.sync (ripplePhase, rippleIncrement);
-    }
-    else
-    {
-        wowSine.advance();
-        flutterSine.advance();
-        rippleSine.advance();
-    }
-
-    // The flutter's second harmonic from the double angle: sin (2a + 1.1).
-    const double fs1 = flutterSine.s, fc1 = flutterSine.c;
-    const double flutterHarmonic = 2.0 * fs1 * fc1 * kCosFlutterOffset + (fc1 * fc1 - fs1 * fs1) * kSinFlutterOffset;
-
-    const double mod = (0.6 * wowDrift + wowSine.s) * wowDepth
-                       + (fs1 + 0.5 * flutterHarmonic + 0.4 * flutterNoise) * flutterDepth
-                       + rippleSine.s * rippleDepth;
-
-    double lfo = 0.0;
-    if (lfoDepth > 0.0)
-    {
-        lfoPhase += lfoIncrement;
-        if (lfoPhase >= 1.0)
-        {
-            lfoPhase -= 1.0;
-            lfoRandPrev = lfoRandNext;
-            lfoRandNext = (float) rng.next();
-        }
-        lfo = lfoShape (lfoWave, lfoPhase, lfoRandPrev, lfoRandNext);
-    }
-
-    // A steady tape asks for the same power of two sample after sample.
-    const double exponent = log2Speed + lfoDepth * lfo;
-    if (exponent != lastExponent)
-    {
-        lastExponent = exponent;
-        lastPower = std::exp2 (exponent);
-    }
-    return lastPower * (1.0 + mod);
+    wowIncrement = wowIncrementFor (wowDrift, sampleRate);
+    wowSine.sync (wowPhase, wowIncrement);
+    flutterSine.sync (flutterPhase, flutterIncrement);
+    rippleSine.sync (ripplePhase, rippleIncrement);
 }
 
 double TapeTransport::smoothedSpeed() const noexcept { return std::exp2 (log2Speed); }
 
-float TapeDropouts::next (float wear, double fs, XorShift32& rng) noexcept
+void TapeDropouts::decide (float wear, double fs, XorShift32& rng) noexcept
 {
-    if (wear <= kDropoutWear)
-    {
-        gain = 1.0f;
-        return gain;
-    }
-
-    const int due = countdown;
-    countdown = due - 1;
-    if (due < 2)
-    {
-        countdown = (int) (((rng.next() + 1.0) * 0.5 * 1.5 + 0.2) * fs);
-        const double chance = (rng.next() + 1.0) * 0.5;
-        if ((wear - kDropoutWear) * 0.5 > chance)
-            target = (float) ((rng.next() + 1.0) * 0.5 * 0.4 + 0.55);
-        else
-            target = 1.0f;
-    }
-
-    gain += (target - gain) * kDropoutGlide;
-    return gain;
+    countdown = (int) (((rng.next() + 1.0) * 0.5 * 1.5 + 0.2) * fs);
+    const double chance = (rng.next() + 1.0) * 0.5;
+    if ((wear - kDropoutWear) * 0.5 > chance)
+        target = (float) ((rng.next() + 1.0) * 0.5 * 0.4 + 0.55);
+    else
+        target = 1.0f;
 }
 
 } // namespace keloecho

@@ -1,0 +1,112 @@
+#include "engine/SpringReverb.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using keloecho::SpringReverb;
+
+namespace
+{
+    std::vector<float> noise (std::size_t length, unsigned seed, float level)
+    {
+        std::vector<float> x (length);
+        for (auto& v : x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = level * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+        }
+        return x;
+    }
+
+    void setWear (SpringReverb& tank, float wear)
+    {
+        tank.feedback = 0.8f + 0.05f * wear;
+        tank.dispersion = 0.6f + 0.25f * wear;
+    }
+
+    // Block lengths a host and the engine's chunks may hand over, the ring's own
+    // length included.
+    constexpr int kLengths[] { 1, 2, 3, 63, 64, 65, 200, 1000, 7, 2001 };
+}
+
+TEST (SpringReverb, BlocksSoundExactlyLikeSampleBySample)
+{
+    // Down to rates where a spring is only eight samples long and its taps are only
+    // three samples old.
+    for (const double fs : { 100.0, 200.0, 1000.0, 8000.0, 44100.0, 48000.0, 96000.0 })
+    {
+        const std::size_t length = (std::size_t) (0.5 * fs) + 3000;
+        const auto in = noise (length, 17u, 1.5f);
+
+        SpringReverb bySample, byBlock;
+        bySample.prepare (fs, 1u);
+        byBlock.prepare (fs, 1u);
+        std::vector<float> expected (length), actual (length);
+
+        std::size_t start = 0;
+        for (int b = 0; start < length; ++b)
+        {
+            // The loop settings change between blocks, as a turn of the condition knob does.
+            setWear (bySample, (float) (b % 5) * 0.5f - 1.0f);
+            setWear (byBlock, (float) (b % 5) * 0.5f - 1.0f);
+
+            const std::size_t n = std::min<std::size_t> ((std::size_t) kLengths[b % 10], length - start);
+            for (std::size_t i = start; i < start + n; ++i)
+                expected[i] = bySample.process (in[i]);
+            byBlock.processBlock (in.data() + start, actual.data() + start, (int) n);
+            start += n;
+        }
+        ASSERT_EQ (actual, expected) << fs;
+    }
+}
+
+TEST (SpringReverb, PairedTanksSoundExactlyLikeTwoTanksOnTheirOwn)
+{
+    for (const double fs : { 200.0, 44100.0, 48000.0 })
+    {
+        const std::size_t length = (std::size_t) (0.4 * fs) + 2500;
+        const auto inA = noise (length, 3u, 1.0f);
+        const auto inB = noise (length, 5u, 0.5f);
+
+        SpringReverb a, b, pairA, pairB;
+        for (SpringReverb* tank : { &a, &b, &pairA, &pairB })
+            tank->prepare (fs, 1u);
+        setWear (b, 0.7f);
+        setWear (pairB, 0.7f);
+
+        // Tank B alone for a while (a mono stretch of the engine), so the two tanks'
+        // modulations are no longer in step when they run as a pair.
+        std::vector<float> warmUp (777), warmOut (777);
+        for (std::size_t i = 0; i < warmUp.size(); ++i)
+            warmOut[i] = b.process (inB[i]);
+        pairB.processBlock (inB.data(), warmUp.data(), (int) warmUp.size());
+        ASSERT_EQ (warmUp, warmOut) << fs;
+
+        std::vector<float> expectedA (length), expectedB (length), actualA (length), actualB (length);
+        std::size_t start = 0;
+        for (int k = 0; start < length; ++k)
+        {
+            const std::size_t n = std::min<std::size_t> ((std::size_t) kLengths[k % 10], length - start);
+            for (std::size_t i = start; i < start + n; ++i)
+            {
+                expectedA[i] = a.process (inA[i]);
+                expectedB[i] = b.process (inB[i]);
+            }
+            if (k % 3 == 0)
+            {
+                for (std::size_t i = start; i < start + n; ++i)
+                    SpringReverb::processPair (pairA, pairB, inA[i], inB[i], actualA[i], actualB[i]);
+            }
+            else
+            {
+                SpringReverb::processPairBlock (pairA, pairB, inA.data() + start, inB.data() + start,
+                                                actualA.data() + start, actualB.data() + start, (int) n);
+            }
+            start += n;
+        }
+        ASSERT_EQ (actualA, expectedA) << fs;
+        ASSERT_EQ (actualB, expectedB) << fs;
+    }
+}
