@@ -1,5 +1,4 @@
 #include "PluginProcessor.h"
-#include "editor/PluginEditor.h"
 
 #include "BlockSnapshot.h"
 
@@ -159,7 +158,7 @@ void KeloTapeEchoProcessor::publishReadouts() noexcept
 
 juce::AudioProcessorEditor* KeloTapeEchoProcessor::createEditor()
 {
-    return new KeloTapeEchoEditor (*this);
+    return createKeloTapeEchoEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,6 +2,9 @@
 
 #include "Parameters.h"
 #include "engine/EchoEngine.h"
+#include "presets/AbMemories.h"
+#include "presets/EditorPreferences.h"
+#include "presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,8 +13,9 @@
 #include <functional>
 
 // The processor the host drives: parameters, the audio callback around the echo
-// engine, bypass, the readouts published for the editor, host state, A/B memories
-// and the preset library.
+// engine, bypass and the readouts published for the editor. Host state, A/B memories,
+// the preset library and the editor preferences are small parts of their own
+// (source/presets) that the processor's methods below put together.
 class KeloTapeEchoProcessor : public juce::AudioProcessor
 {
 public:
@@ -66,13 +70,10 @@ public:
     bool saveUserPreset (const juce::String& typedName);
     bool saveDefaultSetting();
 
-    // The file name a typed preset name is saved under, without extension; empty when unusable.
-    static juce::String cleanPresetName (const juce::String& typedName);
-
     //==========================================================================
     // Preset name and A/B memories. They are read by host threads (state, program
     // name) and written on the message thread, so they are only reached through
-    // these accessors, which take stateLock. The audio thread never touches them.
+    // these accessors, which lock. The audio thread never touches them.
     juce::String getPresetName() const;
     void setPresetName (const juce::String& name);
     int getSlot() const;
@@ -91,10 +92,7 @@ public:
 
     //==========================================================================
     // Editor preferences, stored for the editor and persisted in the host state.
-    std::atomic<bool> aged { false };
-    std::atomic<bool> expanded { false };
-    std::atomic<bool> flipScroll { false };
-    std::atomic<float> uiScale { 1.0f };
+    keloecho::EditorPreferences preferences;
 
     //==========================================================================
     // Parameters. undoManager is declared before apvts, which records into it.
@@ -125,18 +123,18 @@ private:
     void fadeTowardsBypass (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, bool bypassOn) noexcept;
     void publishReadouts() noexcept;
 
-    // Preset and A/B state, guarded by stateLock.
-    mutable juce::CriticalSection stateLock;
-    juce::String presetName { "Default Setting" };
-    int slot = 0;
-    juce::ValueTree slotValues[2];
-    juce::String slotNames[2] { "Default Setting", "Default Setting" };
-    std::function<void()> onStateChanged;
+    keloecho::AbMemories memories;
+
+    mutable juce::CriticalSection callbackLock;
+    std::function<void()> onStateChanged;   // guarded by callbackLock
 
     void initialisePresetState();
-    void resetParametersToDefaults();
-    bool writePresetFile (const juce::File& target, const juce::ValueTree& values) const;
+    keloecho::PresetLibrary presetLibrary() const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KeloTapeEchoProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeloTapeEchoProcessor)
 };
+
+// The editor of a processor. Defined with the editor, so that the processor's code includes
+// nothing of it.
+juce::AudioProcessorEditor* createKeloTapeEchoEditor (KeloTapeEchoProcessor& processor);

@@ -36,7 +36,7 @@ void KeloTapeEchoEditor::makeKnob (std::unique_ptr<keloui::KeloSlider>& slot, co
                                    const juce::String& style)
 {
     auto knob = std::make_unique<keloui::KeloSlider>();
-    knob->flipScrollFlag = &proc.flipScroll;
+    knob->flipScrollFlag = &proc.preferences.flipScroll;
     knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     knob->getProperties().set ("style", style);

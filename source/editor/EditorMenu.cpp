@@ -5,7 +5,7 @@
 juce::PopupMenu KeloTapeEchoEditor::buildMainMenu() const
 {
     using namespace EditorTexts;
-    const bool isAged = proc.aged.load();
+    const bool isAged = proc.preferences.aged.load();
 
     juce::PopupMenu menu;
     menu.addItem (pristineLookId, get (kPristineItem), true, ! isAged);
@@ -15,7 +15,7 @@ juce::PopupMenu KeloTapeEchoEditor::buildMainMenu() const
     menu.addItem (saveDefaultId, get (kSaveDefaultItem), true, false);
     menu.addItem (openFolderId, get (kOpenFolderItem), true, false);
     menu.addSeparator();
-    menu.addItem (flipWheelId, get (kFlipWheelItem), true, proc.flipScroll.load());
+    menu.addItem (flipWheelId, get (kFlipWheelItem), true, proc.preferences.flipScroll.load());
     menu.addItem (zoomResetId, get (kZoomResetItem), true, false);
     menu.addSeparator();
     menu.addItem (guideId, get (kGuideItem), true, false);
@@ -41,7 +41,7 @@ void KeloTapeEchoEditor::handleMainMenuResult (int itemId)
     {
         case pristineLookId:
         case agedLookId:
-            proc.aged = itemId == agedLookId;
+            proc.preferences.aged = itemId == agedLookId;
             applyLookFromProcessor();
             break;
 
@@ -65,7 +65,7 @@ void KeloTapeEchoEditor::handleMainMenuResult (int itemId)
 
         case flipWheelId:
             // Knobs read the flag at every wheel event; nothing needs repainting.
-            proc.flipScroll = ! proc.flipScroll.load();
+            proc.preferences.flipScroll = ! proc.preferences.flipScroll.load();
             break;
 
         case zoomResetId:

@@ -76,9 +76,9 @@ KeloTapeEchoEditor::KeloTapeEchoEditor (KeloTapeEchoProcessor& p)
     });
 
     setResizable (true, true);
-    setExpanded (proc.expanded.load(), false);
+    setExpanded (proc.preferences.expanded.load(), false);
 
-    const float scale = juce::jlimit (kMinimumZoom, kMaximumZoom, proc.uiScale.load());
+    const float scale = juce::jlimit (kMinimumZoom, kMaximumZoom, proc.preferences.uiScale.load());
     setSize ((int) std::nearbyint ((double) kDesignWidth * scale),
              (int) std::nearbyint ((double) designHeight (expanded) * scale));
 
@@ -105,7 +105,7 @@ void KeloTapeEchoEditor::paint (juce::Graphics&)
 void KeloTapeEchoEditor::resized()
 {
     const float scale = (float) getWidth() / (float) kDesignWidth;
-    proc.uiScale = scale;
+    proc.preferences.uiScale = scale;
     content.setBounds (0, 0, kDesignWidth, designHeight (expanded));
     content.setTransform (juce::AffineTransform::scale (scale));
 }
@@ -119,7 +119,7 @@ void KeloTapeEchoEditor::mouseDown (const juce::MouseEvent&)
 void KeloTapeEchoEditor::setExpanded (bool shouldExpand, bool resizeWindow)
 {
     expanded = shouldExpand;
-    proc.expanded = shouldExpand;
+    proc.preferences.expanded = shouldExpand;
 
     expandButton.getProperties().set ("open", expanded);
     expandButton.repaint();
@@ -151,7 +151,7 @@ void KeloTapeEchoEditor::setExpanded (bool shouldExpand, bool resizeWindow)
 //==============================================================================
 void KeloTapeEchoEditor::applyLookFromProcessor()
 {
-    look.aged = proc.aged.load();
+    look.aged = proc.preferences.aged.load();
     repaintEverything();
 }
 
@@ -161,4 +161,9 @@ void KeloTapeEchoEditor::repaintEverything()
 
     for (auto* child : content.getChildren())
         child->repaint();
+}
+
+juce::AudioProcessorEditor* createKeloTapeEchoEditor (KeloTapeEchoProcessor& processor)
+{
+    return new KeloTapeEchoEditor (processor);
 }

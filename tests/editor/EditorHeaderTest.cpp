@@ -150,7 +150,7 @@ TEST_F (EditorHeader, CopyingThenSwitchingChangesNothingAudible)
 TEST_F (EditorHeader, TheHeaderFollowsAStateChangeReportedByTheProcessor)
 {
     auto& ed = openEditor();
-    proc->aged = true;
+    proc->preferences.aged = true;
     proc->setPresetName ("Restored Song");
     proc->notifyStateChanged();
     pumpMessages();

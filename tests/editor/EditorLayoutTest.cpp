@@ -30,8 +30,8 @@ TEST_F (EditorLayout, OpensAtTheStoredZoomClampedToItsLimits)
 
     for (const auto& c : cases)
     {
-        proc->uiScale = c.storedScale;
-        proc->expanded = c.expanded;
+        proc->preferences.uiScale = c.storedScale;
+        proc->preferences.expanded = c.expanded;
         auto& ed = openEditor();
         EXPECT_EQ (ed.getWidth(), c.width) << c.storedScale << (c.expanded ? " expanded" : " basic");
         EXPECT_EQ (ed.getHeight(), c.height) << c.storedScale << (c.expanded ? " expanded" : " basic");
@@ -48,7 +48,7 @@ TEST_F (EditorLayout, OpeningAndClosingThePanelKeepsTheZoom)
     ed.expandButton.triggerClick();
     pumpMessages();
     EXPECT_TRUE (ed.isExpanded());
-    EXPECT_TRUE (proc->expanded.load());
+    EXPECT_TRUE (proc->preferences.expanded.load());
     EXPECT_EQ (ed.getWidth(), 1470);
     EXPECT_EQ (ed.getHeight(), 1182);
     EXPECT_TRUE ((bool) ed.expandButton.getProperties()["open"]);
@@ -56,7 +56,7 @@ TEST_F (EditorLayout, OpeningAndClosingThePanelKeepsTheZoom)
     ed.expandButton.triggerClick();
     pumpMessages();
     EXPECT_FALSE (ed.isExpanded());
-    EXPECT_FALSE (proc->expanded.load());
+    EXPECT_FALSE (proc->preferences.expanded.load());
     EXPECT_EQ (ed.getWidth(), 1470);
     EXPECT_EQ (ed.getHeight(), 711);
     EXPECT_FALSE ((bool) ed.expandButton.getProperties()["open"]);
@@ -87,7 +87,7 @@ TEST_F (EditorLayout, AHostResizeIsRememberedForTheNextEditor)
     {
         auto& ed = openEditor();
         ed.setSize (1225, 593);
-        EXPECT_FLOAT_EQ (proc->uiScale.load(), 1225.0f / 980.0f);
+        EXPECT_FLOAT_EQ (proc->preferences.uiScale.load(), 1225.0f / 980.0f);
         EXPECT_EQ (ed.content.getTransform(), juce::AffineTransform::scale (1225.0f / 980.0f));
         EXPECT_EQ (ed.content.getBounds(), juce::Rectangle<int> (0, 0, 980, 474));
         editor.reset();
@@ -199,7 +199,7 @@ TEST_F (EditorLayout, KnobsAreRotaryWithoutTextBoxAndReturnToTheirDefault)
 
 TEST_F (EditorLayout, TheLookFollowsTheStoredScheme)
 {
-    proc->aged = true;
+    proc->preferences.aged = true;
     auto& ed = openEditor();
     EXPECT_TRUE (ed.look.aged);
     EXPECT_EQ (&ed.getLookAndFeel(), &ed.look);

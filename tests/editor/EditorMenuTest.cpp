@@ -64,7 +64,7 @@ TEST_F (EditorMenu, ListsItsEntriesInOrderWithSeparators)
 
 TEST_F (EditorMenu, TicksTheActiveLookAndSwitchesIt)
 {
-    proc->aged = true;
+    proc->preferences.aged = true;
     auto& ed = openEditor();
 
     auto entries = entriesOf (ed.buildMainMenu());
@@ -72,7 +72,7 @@ TEST_F (EditorMenu, TicksTheActiveLookAndSwitchesIt)
     EXPECT_TRUE (entryWithId (entries, 2)->ticked);
 
     ed.handleMainMenuResult (KeloTapeEchoEditor::pristineLookId);
-    EXPECT_FALSE (proc->aged.load());
+    EXPECT_FALSE (proc->preferences.aged.load());
     EXPECT_FALSE (ed.look.aged);
 
     entries = entriesOf (ed.buildMainMenu());
@@ -80,7 +80,7 @@ TEST_F (EditorMenu, TicksTheActiveLookAndSwitchesIt)
     EXPECT_FALSE (entryWithId (entries, 2)->ticked);
 
     ed.handleMainMenuResult (KeloTapeEchoEditor::agedLookId);
-    EXPECT_TRUE (proc->aged.load());
+    EXPECT_TRUE (proc->preferences.aged.load());
     EXPECT_TRUE (ed.look.aged);
 }
 
@@ -102,24 +102,24 @@ TEST_F (EditorMenu, WheelDirectionTicksAndUnticks)
     EXPECT_FALSE (entryWithId (entriesOf (ed.buildMainMenu()), 6)->ticked);
 
     ed.handleMainMenuResult (KeloTapeEchoEditor::flipWheelId);
-    EXPECT_TRUE (proc->flipScroll.load());
+    EXPECT_TRUE (proc->preferences.flipScroll.load());
     EXPECT_TRUE (entryWithId (entriesOf (ed.buildMainMenu()), 6)->ticked);
 
     ed.handleMainMenuResult (KeloTapeEchoEditor::flipWheelId);
-    EXPECT_FALSE (proc->flipScroll.load());
+    EXPECT_FALSE (proc->preferences.flipScroll.load());
     EXPECT_FALSE (entryWithId (entriesOf (ed.buildMainMenu()), 6)->ticked);
 }
 
 TEST_F (EditorMenu, ZoomHundredPercentRestoresTheDesignSize)
 {
-    proc->expanded = true;
+    proc->preferences.expanded = true;
     auto& ed = openEditor();
     ed.setTopLeftPosition (30, 20);
     ed.setSize (1470, 1182);
 
     ed.handleMainMenuResult (KeloTapeEchoEditor::zoomResetId);
     EXPECT_EQ (ed.getBounds(), juce::Rectangle<int> (30, 20, 980, 788));
-    EXPECT_FLOAT_EQ (proc->uiScale.load(), 1.0f);
+    EXPECT_FLOAT_EQ (proc->preferences.uiScale.load(), 1.0f);
 
     editor.reset();
     EXPECT_EQ (openEditor().getWidth(), 980);
@@ -134,8 +134,8 @@ TEST_F (EditorMenu, UnknownOrDismissedEntriesDoNothing)
         ed.handleMainMenuResult (id);
 
     EXPECT_EQ (ed.getBounds(), bounds);
-    EXPECT_FALSE (proc->flipScroll.load());
-    EXPECT_FALSE (proc->aged.load());
+    EXPECT_FALSE (proc->preferences.flipScroll.load());
+    EXPECT_FALSE (proc->preferences.aged.load());
     EXPECT_TRUE (openAlertWindows().empty());
 }
 

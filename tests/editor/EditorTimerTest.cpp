@@ -160,7 +160,7 @@ TEST_F (LiveRefreshTick, LampsChangeOnlyBeyondAHundredthOfTheirLevel)
 
 TEST_F (LiveRefreshTick, AMonoBusHidesTheStereoModeButtonsInTheExpandedView)
 {
-    proc->expanded = true;
+    proc->preferences.expanded = true;
     auto& ed = openQuietEditor();
     proc->channelCount = 1;
     ed.timerCallback();

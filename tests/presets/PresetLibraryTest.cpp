@@ -251,7 +251,7 @@ TEST_F (PresetLibrary, UnusableNamesWriteNothing)
     for (const auto* typed : { "", "   ", "?", " :: ", "\"#@,;:<>*^|?\\/", ".", "..", " . ", "/..", "../", "\\..", ": :" })
     {
         SCOPED_TRACE (typed);
-        EXPECT_TRUE (KeloTapeEchoProcessor::cleanPresetName (typed).isEmpty());
+        EXPECT_TRUE (keloecho::PresetLibrary::cleanName (typed).isEmpty());
         EXPECT_FALSE (processor.saveUserPreset (typed));
     }
 
@@ -292,16 +292,16 @@ TEST_F (PresetLibrary, SavedNamesNeverLeaveThePresetFolder)
 TEST_F (PresetLibrary, LongNamesAreShortenedKeepingATrailingExtension)
 {
     const auto longName = juce::String::repeatedString ("a", 140);
-    EXPECT_EQ (KeloTapeEchoProcessor::cleanPresetName (longName), longName.substring (0, 128));
+    EXPECT_EQ (keloecho::PresetLibrary::cleanName (longName), longName.substring (0, 128));
 
     const auto withShortTail = juce::String::repeatedString ("a", 130) + ".txt";
-    EXPECT_EQ (KeloTapeEchoProcessor::cleanPresetName (withShortTail), juce::String::repeatedString ("a", 124) + ".txt");
+    EXPECT_EQ (keloecho::PresetLibrary::cleanName (withShortTail), juce::String::repeatedString ("a", 124) + ".txt");
 
     const auto withLongTail = juce::String::repeatedString ("a", 130) + "." + juce::String::repeatedString ("b", 20);
-    EXPECT_EQ (KeloTapeEchoProcessor::cleanPresetName (withLongTail), withLongTail.substring (0, 128));
+    EXPECT_EQ (keloecho::PresetLibrary::cleanName (withLongTail), withLongTail.substring (0, 128));
 
     // Cleaning trims before it removes, so blanks left behind by a removed character stay.
-    EXPECT_EQ (KeloTapeEchoProcessor::cleanPresetName ("? Echo"), " Echo");
+    EXPECT_EQ (keloecho::PresetLibrary::cleanName ("? Echo"), " Echo");
 }
 
 TEST_F (PresetLibrary, SavingAgainOverwritesAndLeavesNoTemporaryFiles)

@@ -31,8 +31,8 @@ namespace
         text << "| " << processor.getPresetName() << " | " << processor.getSlot();
         for (int i = 0; i < 2; ++i)
             text << " | " << processor.getSlotName (i) << " " << valuesText (processor.getSlotValues (i));
-        text << " | " << (int) processor.aged << (int) processor.expanded << (int) processor.flipScroll << " "
-             << processor.uiScale.load();
+        text << " | " << (int) processor.preferences.aged << (int) processor.preferences.expanded << (int) processor.preferences.flipScroll << " "
+             << processor.preferences.uiScale.load();
         return text;
     }
 
@@ -46,10 +46,10 @@ namespace
         set (processor, "intensity", 8.25f);
         set (processor, "bypass", 1.0f);
         processor.setPresetName ("B side");
-        processor.aged = true;
-        processor.expanded = true;
-        processor.flipScroll = true;
-        processor.uiScale = 1.35f;
+        processor.preferences.aged = true;
+        processor.preferences.expanded = true;
+        processor.preferences.flipScroll = true;
+        processor.preferences.uiScale = 1.35f;
     }
 
     juce::String singleLine (const juce::XmlElement& xml)
@@ -84,10 +84,10 @@ TEST_F (HostState, SavedStateRestoresTheWholeInstance)
     EXPECT_EQ (restored.getSlotName (1), "B side");
     expectSameValues (original.getSlotValues (0), restored.getSlotValues (0));
     expectSameValues (original.getSlotValues (1), restored.getSlotValues (1));
-    EXPECT_TRUE (restored.aged.load());
-    EXPECT_TRUE (restored.expanded.load());
-    EXPECT_TRUE (restored.flipScroll.load());
-    EXPECT_FLOAT_EQ (restored.uiScale.load(), 1.35f);
+    EXPECT_TRUE (restored.preferences.aged.load());
+    EXPECT_TRUE (restored.preferences.expanded.load());
+    EXPECT_TRUE (restored.preferences.flipScroll.load());
+    EXPECT_FLOAT_EQ (restored.preferences.uiScale.load(), 1.35f);
 
     // Saving again gives the same document: nothing drifts through a round trip.
     EXPECT_EQ (singleLine (*unwrap (stateOf (restored))), singleLine (*unwrap (blob)));
@@ -222,10 +222,10 @@ TEST_F (HostState, SlotAndPreferencesAreReadWithTheFrameworkConversions)
         restore (processor, wrap (juce::String ("<KeloTapeEchoState version=\"1\" presetName=\"X\" slot=\"") + c.slot
                                   + "\" aged=\"1\" expanded=\"0\" flipScroll=\"1\" uiScale=\"" + c.uiScale + "\"/>"));
         EXPECT_EQ (processor.getSlot(), c.expectedSlot);
-        EXPECT_FLOAT_EQ (processor.uiScale.load(), c.expectedScale);
-        EXPECT_TRUE (processor.aged.load());
-        EXPECT_FALSE (processor.expanded.load());
-        EXPECT_TRUE (processor.flipScroll.load());
+        EXPECT_FLOAT_EQ (processor.preferences.uiScale.load(), c.expectedScale);
+        EXPECT_TRUE (processor.preferences.aged.load());
+        EXPECT_FALSE (processor.preferences.expanded.load());
+        EXPECT_TRUE (processor.preferences.flipScroll.load());
     }
 }
 
@@ -242,10 +242,10 @@ TEST_F (HostState, BareDocumentRestoresDefaultsAndKeepsTheParameters)
     EXPECT_EQ (value (processor, "bypass"), bypass);
     EXPECT_EQ (processor.getPresetName(), "Default Setting");
     EXPECT_EQ (processor.getSlot(), 0);
-    EXPECT_FALSE (processor.aged.load());
-    EXPECT_FALSE (processor.expanded.load());
-    EXPECT_FALSE (processor.flipScroll.load());
-    EXPECT_EQ (processor.uiScale.load(), 1.0f);
+    EXPECT_FALSE (processor.preferences.aged.load());
+    EXPECT_FALSE (processor.preferences.expanded.load());
+    EXPECT_FALSE (processor.preferences.flipScroll.load());
+    EXPECT_EQ (processor.preferences.uiScale.load(), 1.0f);
     for (int s = 0; s < 2; ++s)
     {
         EXPECT_EQ (processor.getSlotName (s), "Default Setting");

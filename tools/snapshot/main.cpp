@@ -51,9 +51,9 @@ int main (int argc, char** argv)
             for (float zoom : { 1.0f, 2.0f })
             {
                 KeloTapeEchoProcessor proc;
-                proc.aged = aged;
-                proc.expanded = expanded;
-                proc.uiScale = zoom;
+                proc.preferences.aged = aged;
+                proc.preferences.expanded = expanded;
+                proc.preferences.uiScale = zoom;
                 publishSomeSignal (proc);
 
                 KeloTapeEchoEditor editor (proc);
