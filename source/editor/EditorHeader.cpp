@@ -96,14 +96,7 @@ juce::PopupMenu KeloTapeEchoEditor::buildPresetMenu() const
 
 void KeloTapeEchoEditor::showPresetMenu()
 {
-    juce::Component::SafePointer<KeloTapeEchoEditor> safeThis (this);
-
-    buildPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton),
-                                     [safeThis] (int itemId)
-                                     {
-                                         if (safeThis != nullptr)
-                                             safeThis->handlePresetMenuResult (itemId);
-                                     });
+    showMenuAttachedTo (presetButton, buildPresetMenu(), &KeloTapeEchoEditor::handlePresetMenuResult);
 }
 
 void KeloTapeEchoEditor::handlePresetMenuResult (int itemId)

@@ -25,14 +25,24 @@ juce::PopupMenu KeloTapeEchoEditor::buildMainMenu() const
 
 void KeloTapeEchoEditor::showMenu()
 {
+    showMenuAttachedTo (menuButton, buildMainMenu(), &KeloTapeEchoEditor::handleMainMenuResult);
+}
+
+void KeloTapeEchoEditor::showMenuAttachedTo (juce::Component& target, juce::PopupMenu menu,
+                                             void (KeloTapeEchoEditor::*handler) (int))
+{
+    // A menu window is a desktop window of its own: without a look of its own it would take
+    // the framework's default one, not the editor's. Submenus take their parent's.
+    menu.setLookAndFeel (&look);
+
     juce::Component::SafePointer<KeloTapeEchoEditor> safeThis (this);
 
-    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
-                                   [safeThis] (int itemId)
-                                   {
-                                       if (safeThis != nullptr)
-                                           safeThis->handleMainMenuResult (itemId);
-                                   });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+                        [safeThis, handler] (int itemId)
+                        {
+                            if (safeThis != nullptr)
+                                (safeThis.getComponent()->*handler) (itemId);
+                        });
 }
 
 void KeloTapeEchoEditor::handleMainMenuResult (int itemId)
@@ -100,8 +110,6 @@ void KeloTapeEchoEditor::savePresetDialog()
     window->addTextEditor ("name", proc.getPresetName(), {});
     window->addButton (get (kSaveButton), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton (get (kCancelButton), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    saveDialog = window;
 
     juce::Component::SafePointer<KeloTapeEchoEditor> safeThis (this);
     juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);

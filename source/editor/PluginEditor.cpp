@@ -92,8 +92,18 @@ KeloTapeEchoEditor::~KeloTapeEchoEditor()
     // The processor must not call into a half-destroyed editor.
     proc.setStateChangedCallback (nullptr);
     stopTimer();
-    delete saveDialog.getComponent();
+    closeWindowsDrawnWithLook();
     setLookAndFeel (nullptr);
+}
+
+void KeloTapeEchoEditor::closeWindowsDrawnWithLook()
+{
+    // The save dialog would report to a closed editor, and any box would keep drawing with a
+    // look that is about to go.
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (&window->getLookAndFeel() == &look)
+                delete window;
 }
 
 //==============================================================================

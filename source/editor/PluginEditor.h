@@ -133,9 +133,6 @@ private:
     int lastPanelTitleKey = -1;   // stereo bus and tempo sync, shown in card titles outside the diagram
     juce::String lastHeaderKey;
 
-    // The open save dialog, closed with the editor so it never reports to a closed window.
-    juce::Component::SafePointer<juce::AlertWindow> saveDialog;
-
     // Construction, one concern each.
     void setUpHeader();
     void setUpBasicControls();
@@ -149,6 +146,11 @@ private:
     juce::RangedAudioParameter& parameter (const char* parameterId) const;
     float currentValue (const char* parameterId) const;
     bool tempoSyncOn() const;
+
+    // Shows a menu in the editor's look, attached to a header button; the handler gets the chosen ID.
+    void showMenuAttachedTo (juce::Component& target, juce::PopupMenu menu, void (KeloTapeEchoEditor::*handler) (int));
+    // Closes the dialogs and message boxes drawn with the editor's look, so none outlives it.
+    void closeWindowsDrawnWithLook();
 
     void applyLookFromProcessor();
     void repaintEverything();

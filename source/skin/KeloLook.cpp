@@ -1,6 +1,8 @@
 #include "KeloLook.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace keloui
 {
@@ -238,6 +240,7 @@ KeloLook::KeloLook()
     setColour (juce::TextButton::textColourOnId, juce::Colours::black);
     setColour (juce::AlertWindow::backgroundColourId, kMenuBg);
     setColour (juce::AlertWindow::textColourId, kDarkText);
+    setColour (juce::AlertWindow::outlineColourId, kDarkLine);
     setColour (juce::TextEditor::backgroundColourId, kEditorBg);
     setColour (juce::TextEditor::textColourId, kDarkText);
     setColour (juce::TextEditor::outlineColourId, kDarkLine);
@@ -304,6 +307,32 @@ void KeloLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool
 juce::Font KeloLook::getPopupMenuFont()
 {
     return font (14.0f, false, 0.0f);
+}
+
+juce::AlertWindow* KeloLook::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                const juce::String& button1, const juce::String& button2,
+                                                const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType,
+                                                            numButtons, associatedComponent);
+
+    // A top-level window has no parent to inherit a look from. Taking this one re-lays the box
+    // out (its text takes this look's colours); the fonts are the same, so the base's geometry,
+    // which is the one that fits its own drawing, is put back afterwards.
+    const auto bounds = window->getBounds();
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> children;
+
+    for (auto* child : window->getChildren())
+        children.emplace_back (child, child->getBounds());
+
+    window->setLookAndFeel (this);
+    window->setBounds (bounds);
+
+    for (auto& [child, childBounds] : children)
+        child->setBounds (childBounds);
+
+    return window;
 }
 
 void KeloLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

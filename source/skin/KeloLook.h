@@ -7,7 +7,8 @@
 namespace keloui
 {
 
-// The editor's look-and-feel: the dark framework colours of menus and dialogs, the
+// The editor's look-and-feel: the dark framework colours of menus and dialogs (message
+// boxes it makes draw with it too, rather than with the framework's default look), the
 // header and panel buttons (read from the component properties "style", "open",
 // "icon" and "left") and the three kinds of rotary knob (slider property "style":
 // "modern", "mode", anything else draws the classic knob).
@@ -23,6 +24,10 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&,
                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getPopupMenuFont() override;
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
