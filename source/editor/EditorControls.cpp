@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 #include "Readouts.h"
 #include "skin/Faceplate.h"
+#include "skin/Layout.h"
 #include "skin/Palette.h"
 
 namespace
@@ -186,52 +187,54 @@ void KeloTapeEchoEditor::setUpValueLabel()
 
 void KeloTapeEchoEditor::layOutControls()
 {
-    presetButton.setBounds (12, 8, 290, 28);
-    prevButton.setBounds (306, 8, 26, 28);
-    nextButton.setBounds (334, 8, 26, 28);
-    menuButton.setBounds (366, 8, 32, 28);
-    undoButton.setBounds (408, 8, 30, 28);
-    redoButton.setBounds (440, 8, 30, 28);
-    abButton.setBounds (480, 8, 40, 28);
-    copyButton.setBounds (524, 8, 32, 28);
-    headerMeter.setBounds (790, 4, 58, 36);
-    bypassButton.setBounds (858, 8, 110, 28);
+    namespace layout = keloui::layout;
 
-    peakLamp.setBounds (70, 160, 22, 22);
-    vuMeter.setBounds (120, 146, 170, 74);
-    micVolKnob->setBounds (68, 248, 68, 68);
-    paVolKnob->setBounds (158, 248, 68, 68);
-    instVolKnob->setBounds (248, 248, 68, 68);
-    modeKnob->setBounds (388, 184, 116, 116);
-    bassKnob->setBounds (552, 160, 68, 68);
-    trebleKnob->setBounds (636, 160, 68, 68);
-    reverbVolKnob->setBounds (728, 160, 68, 68);
-    repeatRateKnob->setBounds (552, 248, 68, 68);
-    intensityKnob->setBounds (636, 248, 68, 68);
-    echoVolKnob->setBounds (728, 248, 68, 68);
-    powerLamp.setBounds (850, 232, 18, 18);
-    powerSwitch->setBounds (840, 256, 70, 60);
-    micJack->setBounds (86, 350, 30, 30);
-    paJack->setBounds (176, 350, 30, 30);
-    instJack->setBounds (266, 350, 30, 30);
-    instEchoSwitch->setBounds (316, 342, 92, 40);
-    inputSwitch->setBounds (414, 342, 112, 40);
-    hmlSwitch->setBounds (600, 342, 96, 40);
-    outJack->setBounds (728, 350, 30, 30);
-    echoOnSwitch->setBounds (790, 342, 112, 40);
-    expandButton.setBounds (410, 440, 160, 22);
+    presetButton.setBounds (layout::presetButton);
+    prevButton.setBounds (layout::prevButton);
+    nextButton.setBounds (layout::nextButton);
+    menuButton.setBounds (layout::menuButton);
+    undoButton.setBounds (layout::undoButton);
+    redoButton.setBounds (layout::redoButton);
+    abButton.setBounds (layout::abButton);
+    copyButton.setBounds (layout::copyButton);
+    headerMeter.setBounds (layout::headerMeter);
+    bypassButton.setBounds (layout::bypassButton);
 
-    tempoSyncButton.setBounds (458, 514, 108, 26);
-    stereoModeButtons->setBounds (458, 578, 108, 52);
-    rateRangeButtons->setBounds (584, 514, 104, 80);
-    lfoWaveButtons->setBounds (722, 516, 232, 24);
-    lfoRateKnob->setBounds (736, 576, 56, 56);
-    lfoWaveKnob->setBounds (812, 576, 56, 56);
-    lfoDepthKnob->setBounds (888, 576, 56, 56);
-    conditionKnob->setBounds (466, 692, 60, 60);
-    wfKnob->setBounds (546, 692, 60, 60);
-    torqueKnob->setBounds (626, 692, 60, 60);
-    lowCutKnob->setBounds (730, 692, 60, 60);
-    highCutKnob->setBounds (810, 692, 60, 60);
-    masterKnob->setBounds (890, 692, 60, 60);
+    peakLamp.setBounds (keloui::Lamp::boundsFor (layout::peakLamp));
+    vuMeter.setBounds (layout::vuMeter);
+    micVolKnob->setBounds (layout::micVolKnob);
+    paVolKnob->setBounds (layout::paVolKnob);
+    instVolKnob->setBounds (layout::instVolKnob);
+    modeKnob->setBounds (layout::modeKnob);
+    bassKnob->setBounds (layout::bassKnob);
+    trebleKnob->setBounds (layout::trebleKnob);
+    reverbVolKnob->setBounds (layout::reverbVolKnob);
+    repeatRateKnob->setBounds (layout::repeatRateKnob);
+    intensityKnob->setBounds (layout::intensityKnob);
+    echoVolKnob->setBounds (layout::echoVolKnob);
+    powerLamp.setBounds (keloui::Lamp::boundsFor (layout::powerLamp));
+    powerSwitch->setBounds (layout::powerSwitch);
+    micJack->setBounds (keloui::JackButton::boundsFor (layout::micJack));
+    paJack->setBounds (keloui::JackButton::boundsFor (layout::paJack));
+    instJack->setBounds (keloui::JackButton::boundsFor (layout::instJack));
+    instEchoSwitch->setBounds (layout::instEchoSwitch);
+    inputSwitch->setBounds (layout::inputSwitch);
+    hmlSwitch->setBounds (layout::hmlSwitch);
+    outJack->setBounds (keloui::JackButton::boundsFor (layout::outJack));
+    echoOnSwitch->setBounds (layout::echoOnSwitch);
+    expandButton.setBounds (layout::expandButton);
+
+    tempoSyncButton.setBounds (layout::tempoSyncButton);
+    stereoModeButtons->setBounds (layout::stereoModeButtons);
+    rateRangeButtons->setBounds (layout::rateRangeButtons);
+    lfoWaveButtons->setBounds (layout::lfoWaveButtons);
+    lfoRateKnob->setBounds (layout::lfoRateKnob);
+    lfoWaveKnob->setBounds (layout::lfoWaveKnob);
+    lfoDepthKnob->setBounds (layout::lfoDepthKnob);
+    conditionKnob->setBounds (layout::conditionKnob);
+    wfKnob->setBounds (layout::wfKnob);
+    torqueKnob->setBounds (layout::torqueKnob);
+    lowCutKnob->setBounds (layout::lowCutKnob);
+    highCutKnob->setBounds (layout::highCutKnob);
+    masterKnob->setBounds (layout::masterKnob);
 }

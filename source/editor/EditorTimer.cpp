@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 #include "skin/ExpandedPanel.h"
 #include "skin/Faceplate.h"
+#include "skin/Layout.h"
 
 #include <cmath>
 
@@ -88,7 +89,13 @@ void KeloTapeEchoEditor::showValueReadout (keloui::KeloSlider& knob)
 
     const auto text = knob.formatter (knob.getValue());
     valueLabel.setText (text, juce::dontSendNotification);
-    valueLabel.setBounds (LiveRefresh::readoutBounds (knob.getBounds(), valueLabel.getFont().getStringWidthFloat (text)));
+    auto bounds = LiveRefresh::readoutBounds (knob.getBounds(), valueLabel.getFont().getStringWidthFloat (text));
+
+    // Hung under the selector it would hide the ends of its scale, the positions aimed at.
+    if (&knob == modeKnob.get())
+        bounds.setY (keloui::layout::modeReadoutRow.getY());
+
+    valueLabel.setBounds (bounds);
     valueLabel.setVisible (true);
     valueLabel.toFront (false);
 }

@@ -1,5 +1,7 @@
 #include "LiveRefresh.h"
 
+#include "skin/HeaderMeter.h"
+
 #include <cmath>
 
 namespace LiveRefresh
@@ -7,10 +9,9 @@ namespace LiveRefresh
 
 float headerBarTarget (float linearPeak) noexcept
 {
-    const float decibelsAboveFloor = linearPeak > 0.0f
-                                         ? juce::jmax (-60.0f, 20.0f * std::log10 (linearPeak)) + 60.0f
-                                         : 0.0f;
-    return juce::jlimit (0.0f, 1.0f, decibelsAboveFloor / 63.0f);
+    using Meter = keloui::HeaderMeter;
+    const float db = linearPeak > 0.0f ? juce::jmax (Meter::kFloorDb, 20.0f * std::log10 (linearPeak)) : Meter::kFloorDb;
+    return juce::jlimit (0.0f, 1.0f, Meter::barLevelForDecibels (db));
 }
 
 float nextHeaderBar (float shown, float target) noexcept

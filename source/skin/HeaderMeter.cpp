@@ -5,6 +5,21 @@
 namespace keloui
 {
 
+namespace
+{
+    struct Zone
+    {
+        float fromLevel;
+        juce::Colour colour;
+    };
+
+    const Zone kZones[] {
+        { 0.0f, juce::Colour (0xFF59C27A) },
+        { HeaderMeter::barLevelForDecibels (HeaderMeter::kAmberFromDb), juce::Colour (0xFFF2A541) },
+        { HeaderMeter::barLevelForDecibels (HeaderMeter::kRedFromDb), juce::Colour (0xFFF04A3A) },
+    };
+}
+
 HeaderMeter::HeaderMeter() = default;
 HeaderMeter::~HeaderMeter() = default;
 
@@ -42,11 +57,20 @@ void HeaderMeter::paintGroup (juce::Graphics& g, juce::Rectangle<float> area, co
         g.setColour (juce::Colour (0xFF0D0F12));
         g.fillRect (left, y, bw, bh);
 
-        // The colour follows the height, so only a full bar reaches the red.
-        const auto filled = juce::jmax (0.0f, level * bh);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF59C27A), 0.0f, y + bh,
-                                                 juce::Colour (0xFFF04A3A), 0.0f, y, false));
-        g.fillRect (left, y + bh - filled, bw, filled);
+        // Each zone of the scale has its colour; the upper zones are laid over the lower one,
+        // so their borders blend colour into colour, never into the dark ground.
+        const auto top = y + bh - juce::jmax (0.0f, level * bh);
+
+        for (const auto& zone : kZones)
+        {
+            const auto zoneBottom = y + bh - zone.fromLevel * bh;
+
+            if (top < zoneBottom)
+            {
+                g.setColour (zone.colour);
+                g.fillRect (juce::Rectangle<float>::leftTopRightBottom (left, top, left + bw, zoneBottom));
+            }
+        }
     }
 }
 

@@ -20,6 +20,16 @@ public:
     std::array<float, 4> levels {};   // input L, input R, output L, output R; each 0..1
     bool stereo = true;               // two bars per group; mono shows only the left ones
 
+    // The bars span -60..+3 dBFS. They are green up to -12 dBFS, amber up to -3 dBFS and
+    // red only above that, near full scale, as peak meters are read.
+    static constexpr float kFloorDb = -60.0f;
+    static constexpr float kTopDb = 3.0f;
+    static constexpr float kAmberFromDb = -12.0f;
+    static constexpr float kRedFromDb = -3.0f;
+
+    // Where a level in dBFS sits on a bar, 0 at the floor and 1 at the top (not clamped).
+    static constexpr float barLevelForDecibels (float db) noexcept { return (db - kFloorDb) / (kTopDb - kFloorDb); }
+
 private:
     void paintGroup (juce::Graphics&, juce::Rectangle<float> area, const juce::String& label,
                      float leftLevel, float rightLevel) const;

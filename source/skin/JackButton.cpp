@@ -33,11 +33,16 @@ void JackButton::mouseDown (const juce::MouseEvent&)
         attachment->setValueAsCompleteGesture ((float) index);
 }
 
+bool JackButton::hitTest (int x, int y)
+{
+    return getLocalBounds().reduced (kGlowRoom).contains (x, y);
+}
+
 void JackButton::paint (juce::Graphics& g)
 {
     const auto p = paletteFor (look);
     const auto c = getLocalBounds().toFloat().getCentre();
-    const auto radius = (float) juce::jmin (getWidth(), getHeight()) / 2.0f - 1.0f;
+    const auto radius = (float) juce::jmin (getWidth(), getHeight()) / 2.0f - 1.0f - (float) kGlowRoom;
     const auto lit = isLit();
 
     g.setColour (lit ? p.accent : p.chrome.darker (0.5f));

@@ -20,6 +20,15 @@ public:
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    // Only the socket's box takes clicks, not the room kept for the glow.
+    bool hitTest (int x, int y) override;
+
+    // The glow ring reaches 2.5 units beyond the rim; the socket keeps this margin around its
+    // box so the ring is never cut by the bounds.
+    static constexpr int kGlowRoom = 4;
+
+    // The bounds that show a socket in a box, with room for its glow.
+    static juce::Rectangle<int> boundsFor (juce::Rectangle<int> socketBox) noexcept { return socketBox.expanded (kGlowRoom); }
 
     bool isLit() const noexcept { return displayOnly || current == index; }
     int getCurrent() const noexcept { return current; }

@@ -6,15 +6,18 @@ namespace keloui
 Lamp::Lamp (juce::Colour litColour)
     : colour (litColour)
 {
+    // Display only; its glow room must not take clicks meant for the controls around it.
+    setInterceptsMouseClicks (false, false);
 }
 
 Lamp::~Lamp() = default;
 
 void Lamp::paint (juce::Graphics& g)
 {
-    const auto w = juce::jmax (0.0f, (float) getWidth() - 4.0f);
-    const auto h = juce::jmax (0.0f, (float) getHeight() - 4.0f);
-    const juce::Point<float> c (2.0f + w / 2.0f, 2.0f + h / 2.0f);
+    const auto inset = 2.0f + (float) kGlowRoom;
+    const auto w = juce::jmax (0.0f, (float) getWidth() - 2.0f * inset);
+    const auto h = juce::jmax (0.0f, (float) getHeight() - 2.0f * inset);
+    const juce::Point<float> c (inset + w / 2.0f, inset + h / 2.0f);
     const auto r = juce::jmin (w, h) / 2.0f;
 
     const auto circle = [&g, c] (float radius)

@@ -208,3 +208,39 @@ TEST_F (EditorLayout, TheLookFollowsTheStoredScheme)
     EXPECT_EQ (ed.outJack->look, &ed.look);
     EXPECT_EQ (ed.powerSwitch->look, &ed.look);
 }
+
+TEST_F (EditorLayout, GlowsOfLampsAndSocketsAreNotCutByTheirBounds)
+{
+    auto& ed = openEditor();
+    ed.stopTimer();
+    setPlain (*proc, "input", 0.0f);
+    pumpMessages (20);
+    ed.peakLamp.level = 1.0f;
+    ed.powerLamp.level = 1.0f;
+    ASSERT_TRUE (ed.micJack->isLit());
+
+    for (auto* glowing : std::initializer_list<juce::Component*> { &ed.peakLamp, &ed.powerLamp, ed.micJack.get() })
+    {
+        for (float zoom : { 0.6f, 1.0f, 2.0f })
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) glowing->getWidth() * zoom),
+                               juce::roundToInt ((float) glowing->getHeight() * zoom), true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (zoom));
+                glowing->paintEntireComponent (g, false);
+            }
+
+            // The outermost ring of pixels stays clear: nothing reached the edge and was cut there.
+            int touched = 0;
+
+            for (int x = 0; x < image.getWidth(); ++x)
+                touched += (image.getPixelAt (x, 0).getAlpha() > 0) + (image.getPixelAt (x, image.getHeight() - 1).getAlpha() > 0);
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                touched += (image.getPixelAt (0, y).getAlpha() > 0) + (image.getPixelAt (image.getWidth() - 1, y).getAlpha() > 0);
+
+            EXPECT_EQ (touched, 0) << glowing->getBounds().toString() << " at zoom " << zoom;
+        }
+    }
+}

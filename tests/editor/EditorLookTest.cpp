@@ -1,4 +1,6 @@
 #include "EditorTestSupport.h"
+#include "skin/Faceplate.h"
+#include "skin/Layout.h"
 
 #include <functional>
 #include <map>
@@ -162,4 +164,59 @@ TEST_F (EditorLook, ClosingTheEditorClosesItsMessageBoxes)
     editor.reset();
     pumpMessages();
     EXPECT_TRUE (openAlertWindows().empty());
+}
+
+//==============================================================================
+namespace
+{
+// Printed ink of the faceplate: the cream legends and the amber of the lit position.
+bool looksLikeLegendInk (juce::Colour c)
+{
+    const bool cream = c.getRed() > 90 && c.getRed() - c.getBlue() < 40;
+    const bool amber = c.getRed() - c.getBlue() > 60;
+    return cream || amber;
+}
+} // namespace
+
+TEST_F (EditorLook, TheModeReadoutCoversNoLegendOfTheSelector)
+{
+    auto& ed = openEditor();
+    ed.stopTimer();
+
+    for (int mode = 1; mode <= 12; ++mode)
+    {
+        setPlain (*proc, "mode", (float) mode);
+        pumpMessages (10);
+        ASSERT_EQ (juce::roundToInt (ed.modeKnob->getValue()), mode);
+        ed.showValueReadout (*ed.modeKnob);
+
+        const auto readout = ed.valueLabel.getBounds();
+        ASSERT_TRUE (ed.valueLabel.isVisible());
+        EXPECT_NEAR (readout.getCentreX(), ed.modeKnob->getBounds().getCentreX(), 1) << mode;
+        EXPECT_GE ((float) readout.getWidth(), ed.valueLabel.getFont().getStringWidthFloat (ed.valueLabel.getText()))
+            << mode;
+
+        // The faceplate alone, as it lies under the label.
+        keloui::FaceplateInfo info;
+        info.modeValue = (double) mode;
+
+        for (float zoom : { 1.0f, 2.0f })
+        {
+            juce::Image plate (juce::Image::ARGB, juce::roundToInt (980 * zoom), juce::roundToInt (474 * zoom), true);
+            {
+                juce::Graphics g (plate);
+                g.addTransform (juce::AffineTransform::scale (zoom));
+                keloui::paintFaceplate (g, info);
+            }
+
+            const auto covered = (readout.getIntersection (keloui::kModeSurroundArea).toFloat() * zoom).toNearestInt();
+            int ink = 0;
+
+            for (int y = covered.getY(); y < covered.getBottom(); ++y)
+                for (int x = covered.getX(); x < covered.getRight(); ++x)
+                    ink += looksLikeLegendInk (plate.getPixelAt (x, y)) ? 1 : 0;
+
+            EXPECT_EQ (ink, 0) << "mode " << mode << " at zoom " << zoom << ", readout " << readout.toString();
+        }
+    }
 }

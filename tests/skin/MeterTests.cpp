@@ -11,6 +11,7 @@ namespace
 {
 const juce::Colour kEmptyBar (0xFF0D0F12);
 const juce::Colour kGreen (0xFF59C27A);
+const juce::Colour kAmber (0xFFF2A541);
 const juce::Colour kRed (0xFFF04A3A);
 const juce::Colour kNeedle (0xFF111111);
 
@@ -112,6 +113,17 @@ TEST (VUMeter, ScaleTurnsRedAboveZero)
     EXPECT_LT (std::abs (ink.getRed() - ink.getGreen()), 30);
 }
 
+// A lamp showing in a 22 x 22 box, as the peak lamp; pixels are given in that box.
+struct LampIn22
+{
+    explicit LampIn22 (float level) { lamp.setBounds (keloui::Lamp::boundsFor ({ 0, 0, 22, 22 })); lamp.level = level; }
+
+    juce::Colour at (int x, int y) { return pixel (paintToImage (lamp), x + room, y + room); }
+
+    static constexpr int room = keloui::Lamp::kGlowRoom;
+    keloui::Lamp lamp { juce::Colour (0xFFFF3B2F) };
+};
+
 TEST (Lamp, GlowsOnlyAboveFivePercent)
 {
     struct Case
@@ -124,12 +136,10 @@ TEST (Lamp, GlowsOnlyAboveFivePercent)
 
     for (const auto& c : cases)
     {
-        keloui::Lamp lamp (juce::Colour (0xFFFF3B2F));
-        lamp.setSize (22, 22);
-        lamp.level = c.level;
+        LampIn22 lamp (c.level);
 
         // Centre (11, 11), lamp radius 9, glow radius 12.6: (11, 0) is glow only.
-        const auto alpha = pixel (paintToImage (lamp), 11, 0).getAlpha();
+        const auto alpha = lamp.at (11, 0).getAlpha();
 
         if (c.glowAlpha < 0)
         {
@@ -144,21 +154,18 @@ TEST (Lamp, GlowsOnlyAboveFivePercent)
 
 TEST (Lamp, LensIsDarkRedWhenOffAndItsColourWhenLit)
 {
-    keloui::Lamp lamp (juce::Colour (0xFFFF3B2F));
-    lamp.setSize (22, 22);
+    LampIn22 off (0.0f);
+    const auto offLens = off.at (11, 11);
+    EXPECT_GT (offLens.getRed(), offLens.getGreen() + 20);
+    EXPECT_GT (offLens.getRed(), offLens.getBlue() + 20);
+    EXPECT_LT (offLens.getBrightness(), 0.4f);
 
-    const auto off = pixel (paintToImage (lamp), 11, 11);
-    EXPECT_GT (off.getRed(), off.getGreen() + 20);
-    EXPECT_GT (off.getRed(), off.getBlue() + 20);
-    EXPECT_LT (off.getBrightness(), 0.4f);
-
-    lamp.level = 1.0f;
-    const auto lit = paintToImage (lamp);
-    EXPECT_GT (pixel (lit, 11, 11).getRed(), 0xD0);
-    EXPECT_GT (pixel (lit, 11, 11).getRed(), 2 * pixel (lit, 11, 11).getGreen());
+    LampIn22 lit (1.0f);
+    EXPECT_GT (lit.at (11, 11).getRed(), 0xD0);
+    EXPECT_GT (lit.at (11, 11).getRed(), 2 * lit.at (11, 11).getGreen());
 
     // Between lens and edge: the black socket under the glow.
-    EXPECT_TRUE (colourNear (pixel (lit, 11, 18), juce::Colour (0xFF0A0A0A).overlaidWith (juce::Colour (0xFFFF3B2F).withAlpha (0.35f))));
+    EXPECT_TRUE (colourNear (lit.at (11, 18), juce::Colour (0xFF0A0A0A).overlaidWith (juce::Colour (0xFFFF3B2F).withAlpha (0.35f))));
 }
 
 TEST (HeaderMeter, StereoBarsFillFromTheBottomByLevel)
@@ -191,17 +198,54 @@ TEST (HeaderMeter, StereoBarsFillFromTheBottomByLevel)
     }
 }
 
-TEST (HeaderMeter, BarColourFollowsHeightFromGreenToRed)
+TEST (HeaderMeter, BarColourFollowsTheLevelZonesRedOnlyNearFullScale)
 {
-    keloui::HeaderMeter meter;
-    meter.setSize (58, 36);
-    meter.levels = { 0.5f, 0.0f, 1.0f, 0.0f };
-    const auto image = paintToImage (meter);
+    // 58 x 36: bars 26 high, so a level l reaches up to y = 26 - 26 l. The scale is -60..+3 dBFS.
+    // Painted magnified: the red zone is under three units high.
+    constexpr float scale = 4.0f;
+    const auto barLevel = [] (float db) { return (db + 60.0f) / 63.0f; };
+    const auto heightOf = [&barLevel] (float db) { return 26.0f - 26.0f * barLevel (db); };
 
-    EXPECT_TRUE (colourNear (pixel (image, 7, 25), kGreen, 6));
-    EXPECT_TRUE (colourNear (pixel (image, 7, 13), kGreen.interpolatedWith (kRed, 0.5f), 8));   // top of a half bar
-    EXPECT_TRUE (colourNear (pixel (image, 36, 25), kGreen, 6));
-    EXPECT_TRUE (colourNear (pixel (image, 36, 0), kRed, 8));                                     // top of a full bar
+    const auto paintBar = [&] (float level)
+    {
+        keloui::HeaderMeter meter;
+        meter.setSize (58, 36);
+        meter.levels = { level, 0.0f, 0.0f, 0.0f };
+        return paintMagnified (meter, scale);
+    };
+
+    struct Case
+    {
+        const char* name;
+        float db;
+        juce::Colour top;
+    };
+
+    const Case cases[] {
+        { "quiet", -40.0f, kGreen },
+        { "just below amber", -13.0f, kGreen },
+        { "loud but clean", -5.0f, kAmber },
+        { "just below red", -4.0f, kAmber },
+        { "near full scale", -1.0f, kRed },
+        { "full scale", 0.0f, kRed },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = paintBar (barLevel (c.db));
+        const auto top = heightOf (c.db);
+
+        EXPECT_TRUE (colourNear (pixelAt (image, scale, { 7.0f, top + 0.3f }), c.top, 6)) << c.name;
+        EXPECT_TRUE (colourNear (pixelAt (image, scale, { 7.0f, 25.5f }), kGreen, 6)) << c.name;
+        EXPECT_EQ (pixelAt (image, scale, { 7.0f, top - 0.5f }), kEmptyBar) << c.name;
+    }
+
+    // A full bar shows all three zones, green up to -12 dBFS, amber up to -3 dBFS.
+    const auto full = paintBar (1.0f);
+
+    EXPECT_TRUE (colourNear (pixelAt (full, scale, { 7.0f, heightOf (-13.0f) }), kGreen, 6));
+    EXPECT_TRUE (colourNear (pixelAt (full, scale, { 7.0f, heightOf (-8.0f) }), kAmber, 6));
+    EXPECT_TRUE (colourNear (pixelAt (full, scale, { 7.0f, heightOf (1.0f) }), kRed, 6));
 }
 
 TEST (HeaderMeter, MonoShowsOneWideBarPerGroupFromTheLeftChannels)

@@ -213,15 +213,18 @@ TEST (JackButton, LitWhileItsValueIsSelectedWithAGlowRing)
             ProbedChoice param (3, c.parameterValue);
             keloui::JackButton jack (*param.parameter, c.index, nullptr, c.displayOnly);
             jack.look = &look;
-            jack.setSize (30, 30);
+            // A socket showing in a 30 x 30 box; pixels below are given in that box.
+            jack.setBounds (keloui::JackButton::boundsFor ({ 0, 0, 30, 30 }));
             const auto image = paintToImage (jack);
+            const auto at = [&image] (int x, int y)
+            { return pixel (image, x + keloui::JackButton::kGlowRoom, y + keloui::JackButton::kGlowRoom); };
 
             // Centre (15, 15), rim radius 14, nut radius 10.36: (27, 15) is rim only.
-            EXPECT_EQ (pixel (image, 27, 15), c.rimLit ? p.accent : p.chrome.darker (0.5f)) << c.name;
+            EXPECT_EQ (at (27, 15), c.rimLit ? p.accent : p.chrome.darker (0.5f)) << c.name;
             EXPECT_EQ (jack.isLit(), c.rimLit) << c.name;
 
             // (26, 4) lies on the glow ring, outside the rim.
-            const auto glow = pixel (image, 26, 4);
+            const auto glow = at (26, 4);
             EXPECT_EQ (glow.getAlpha() > 20, c.glow) << c.name;
 
             if (c.glow)
@@ -229,7 +232,7 @@ TEST (JackButton, LitWhileItsValueIsSelectedWithAGlowRing)
                 EXPECT_TRUE (colourNear (glow.withAlpha ((juce::uint8) 255), p.accent, 8)) << c.name;
             }
 
-            EXPECT_EQ (pixel (image, 15, 15), juce::Colour (0xFF050505)) << c.name;
+            EXPECT_EQ (at (15, 15), juce::Colour (0xFF050505)) << c.name;
         }
     }
 }
