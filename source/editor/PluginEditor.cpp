@@ -47,9 +47,6 @@ juce::Image loadLogo()
 } // namespace
 
 //==============================================================================
-KeloTapeEchoEditor::Content::Content (KeloTapeEchoEditor& ownerEditor) : owner (ownerEditor) {}
-
-//==============================================================================
 KeloTapeEchoEditor::KeloTapeEchoEditor (KeloTapeEchoProcessor& p)
     : juce::AudioProcessorEditor (p), proc (p), content (*this)
 {

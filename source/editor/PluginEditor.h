@@ -2,7 +2,10 @@
 
 #include "KeloSlider.h"
 #include "core/PluginProcessor.h"
+#include "skin/CachedLayer.h"
 #include "skin/ChoiceButtons.h"
+#include "skin/ExpandedPanel.h"
+#include "skin/Faceplate.h"
 #include "skin/HeaderMeter.h"
 #include "skin/JackButton.h"
 #include "skin/KeloLook.h"
@@ -82,6 +85,10 @@ public:
     // Shows the readout of the knob under the label, hung over its lower edge.
     void showValueReadout (keloui::KeloSlider& knob);
 
+    // The note value the tape window names for a published note index; empty (the window
+    // then shows the time) without tempo sync or for an index outside the table.
+    static juce::String syncNoteName (int syncNoteIndex);
+
     //==========================================================================
     class Content : public juce::Component
     {
@@ -92,6 +99,12 @@ public:
         KeloTapeEchoEditor& owner;
         juce::Image grain;
         juce::Image logo;
+
+        // The static parts of the header strip, the faceplate and, when open, the lower
+        // panel, painted once per look, view and scale; the live parts are drawn over it.
+        keloui::CachedLayer staticLayer;
+        // Off, every paint draws everything directly: the reference the cached paint must match.
+        bool paintFromCache = true;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
@@ -164,8 +177,11 @@ private:
     void updateDiagram();
 
     // Painting, delegated to the skin's painters.
+    void paintStatic (juce::Graphics&);
     void paintBasic (juce::Graphics&);
     void paintExpanded (juce::Graphics&);
+    keloui::FaceplateInfo faceplateInfo() const;
+    keloui::DiagramInfo diagramInfo() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeloTapeEchoEditor)
 };

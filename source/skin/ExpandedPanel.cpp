@@ -1,7 +1,6 @@
 #include "ExpandedPanel.h"
 
 #include "Palette.h"
-#include "engine/Modes.h"
 
 namespace keloui
 {
@@ -109,25 +108,16 @@ namespace
         g.drawFittedText (title, area, juce::Justification::centred, 1);
     }
 
-    void paintControlCards (juce::Graphics& g, const DiagramInfo& info)
+    void paintControlCards (juce::Graphics& g)
     {
         paintCard (g, { 444.0f, 486.0f, 256.0f, 158.0f });
         drawCardTitle (g, "RATE RANGE", { 584, 494, 104, 16 });
-
-        if (info.stereoBus)
-            drawCardTitle (g, "STEREO MODE", kStereoModeTitleArea);
 
         paintCard (g, { 708.0f, 486.0f, 256.0f, 158.0f });
         drawCardTitle (g, "TAPE SPEED LFO", { 708, 494, 256, 16 });
         drawCardTitle (g, "RATE", { 724, 556, 80, 16 });
         drawCardTitle (g, "WAVEFORM", { 800, 556, 80, 16 });
         drawCardTitle (g, "DEPTH", { 876, 556, 80, 16 });
-
-        if (info.tempoSync)
-        {
-            g.setColour (juce::Colour (0xFFF2A541));
-            g.fillEllipse (726.0f, 561.0f, 6.0f, 6.0f);
-        }
 
         paintCard (g, { 444.0f, 652.0f, 256.0f, 122.0f });
         drawCardTitle (g, "CONDITION", { 456, 664, 80, 16 });
@@ -139,6 +129,56 @@ namespace
         drawCardTitle (g, "HIGH CUT", { 800, 664, 80, 16 });
         drawCardTitle (g, "MASTER", { 880, 664, 80, 16 });
     }
+
+    // The card titles that follow the bus width and tempo sync.
+    void paintCardMarks (juce::Graphics& g, const DiagramInfo& info)
+    {
+        if (info.stereoBus && g.clipRegionIntersects (kStereoModeTitleArea))
+            drawCardTitle (g, "STEREO MODE", kStereoModeTitleArea);
+
+        if (info.tempoSync && g.clipRegionIntersects (kTempoSyncDotArea))
+        {
+            g.setColour (juce::Colour (0xFFF2A541));
+            g.fillEllipse (726.0f, 561.0f, 6.0f, 6.0f);
+        }
+    }
+
+    void paintPanelGround (juce::Graphics& g)
+    {
+        g.setColour (kDarkBg);
+        g.fillRect (0.0f, 474.0f, 980.0f, 314.0f);
+        g.setColour (juce::Colour (0xFF2A2F36));
+        g.drawLine (0.0f, 474.5f, 980.0f, 474.5f, 1.0f);
+
+        paintCard (g, { 16.0f, 486.0f, 420.0f, 288.0f });
+        drawCardTitle (g, "BLOCK DIAGRAM", { 16, 490, 420, 24 });
+    }
+
+    void paintDiagramGround (juce::Graphics& g)
+    {
+        g.setColour (kDiagramGround);
+        g.fillRoundedRectangle (26.0f, 520.0f, 400.0f, 244.0f, 6.0f);
+    }
+
+    // Everything of the diagram that follows the settings, over its ground.
+    void paintDiagramContents (juce::Graphics& g, const DiagramInfo& info)
+    {
+        // Every link starts and ends on a box edge, so drawing them after all boxes keeps
+        // their end dots on top, as they would be if drawn box by box.
+        for (const auto& box : diagramBoxes (info))
+            drawBox (g, box);
+
+        for (const auto& link : diagramLinks (info))
+            drawLink (g, link);
+
+        paintFeedbackLoop (g, info);
+        paintDryPath (g, info);
+
+        g.setColour (kDiagramOffText.brighter (0.4f));
+        g.setFont (font (8.5f, false, 0.0f));
+        g.drawText (statusLine (info), juce::Rectangle<float> (34.0f, 748.0f, 384.0f, 16.0f),
+                    juce::Justification::centredLeft);
+    }
 }
 
 DiagramInfo makeDiagramInfo (const PanelValues& values) noexcept
@@ -147,11 +187,10 @@ DiagramInfo makeDiagramInfo (const PanelValues& values) noexcept
     info.input = juce::jlimit (0, 2, (int) values.input);
     info.mode = juce::jlimit (1, 12, juce::roundToInt (values.mode));
 
-    const auto heads = keloecho::modeInfo (info.mode);
-    info.head1 = heads.head1;
-    info.head2 = heads.head2;
-    info.head3 = heads.head3;
-    info.reverb = heads.reverb;
+    info.head1 = values.heads.head1;
+    info.head2 = values.heads.head2;
+    info.head3 = values.heads.head3;
+    info.reverb = values.heads.reverb;
 
     info.echoOn = values.echoOn > 0.5f;
     info.instEcho = values.instEcho > 0.5f;
@@ -250,38 +289,33 @@ std::vector<DiagramLink> diagramLinks (const DiagramInfo& info)
 
 void paintBlockDiagram (juce::Graphics& g, const DiagramInfo& info)
 {
-    g.setColour (kDiagramGround);
-    g.fillRoundedRectangle (26.0f, 520.0f, 400.0f, 244.0f, 6.0f);
-
-    // Every link starts and ends on a box edge, so drawing them after all boxes keeps
-    // their end dots on top, as they would be if drawn box by box.
-    for (const auto& box : diagramBoxes (info))
-        drawBox (g, box);
-
-    for (const auto& link : diagramLinks (info))
-        drawLink (g, link);
-
-    paintFeedbackLoop (g, info);
-    paintDryPath (g, info);
-
-    g.setColour (kDiagramOffText.brighter (0.4f));
-    g.setFont (font (8.5f, false, 0.0f));
-    g.drawText (statusLine (info), juce::Rectangle<float> (34.0f, 748.0f, 384.0f, 16.0f),
-                juce::Justification::centredLeft);
+    paintDiagramGround (g);
+    paintDiagramContents (g, info);
 }
 
 void paintExpandedPanel (juce::Graphics& g, const DiagramInfo& info)
 {
-    g.setColour (kDarkBg);
-    g.fillRect (0.0f, 474.0f, 980.0f, 314.0f);
-    g.setColour (juce::Colour (0xFF2A2F36));
-    g.drawLine (0.0f, 474.5f, 980.0f, 474.5f, 1.0f);
-
-    paintCard (g, { 16.0f, 486.0f, 420.0f, 288.0f });
-    drawCardTitle (g, "BLOCK DIAGRAM", { 16, 490, 420, 24 });
-
+    paintPanelGround (g);
     paintBlockDiagram (g, info);
-    paintControlCards (g, info);
+    paintControlCards (g);
+    paintCardMarks (g, info);
+}
+
+// The diagram and the control cards do not overlap, so painting the cards first and
+// the diagram last changes no pixel.
+void paintExpandedPanelStatic (juce::Graphics& g)
+{
+    paintPanelGround (g);
+    paintDiagramGround (g);
+    paintControlCards (g);
+}
+
+void paintExpandedPanelLive (juce::Graphics& g, const DiagramInfo& info)
+{
+    if (g.clipRegionIntersects (kDiagramArea))
+        paintDiagramContents (g, info);
+
+    paintCardMarks (g, info);
 }
 
 } // namespace keloui

@@ -7,12 +7,19 @@
 namespace keloui
 {
 
+// The playback heads and the reverb that a mode switches on.
+struct ModeHeads
+{
+    bool head1 = true, head2 = false, head3 = false, reverb = false;
+};
+
 // Plain parameter values the lower panel reads at paint time, plus the
-// published channel count of the bus.
+// published channel count of the bus and what the mode switches on.
 struct PanelValues
 {
     float input = 0.0f;         // 0 MIC, 1 FROM P.A., 2 INSTRUMENT
     float mode = 1.0f;          // 1..12
+    ModeHeads heads;            // of the mode, as the engine's mode table gives them
     float echoOn = 1.0f;
     float instEcho = 0.0f;
     float power = 1.0f;
@@ -89,5 +96,12 @@ void paintBlockDiagram (juce::Graphics& g, const DiagramInfo& info);
 // The whole lower panel (0, 474, 980, 314): background, diagram card with the
 // diagram, and the four cards of the lower controls.
 void paintExpandedPanel (juce::Graphics& g, const DiagramInfo& info);
+
+// The same panel in two layers: the static one (background, cards, fixed titles, the
+// diagram's ground) depends on nothing and can be painted once into an image; the live
+// one draws the diagram, the "STEREO MODE" title and the tempo-sync dot over it, only
+// where the clip reaches.
+void paintExpandedPanelStatic (juce::Graphics& g);
+void paintExpandedPanelLive (juce::Graphics& g, const DiagramInfo& info);
 
 } // namespace keloui

@@ -1,8 +1,8 @@
 #include "Faceplate.h"
 
 #include "Palette.h"
-#include "engine/TempoTables.h"
 
+#include <array>
 #include <cmath>
 
 namespace keloui
@@ -199,7 +199,7 @@ namespace
         drawLegend (g, "INSTRUMENT\nVOLUME", { 237, 224, 90, 24 }, juce::Justification::centredBottom);
     }
 
-    void paintModeSelector (juce::Graphics& g, const FaceplateInfo& info, const Palette& p)
+    void paintModeSelectorPlate (juce::Graphics& g, const Palette& p)
     {
         drawPlate (g, { 334.0f, 138.0f, 196.0f, 196.0f }, p);
 
@@ -207,31 +207,61 @@ namespace
         g.setFont (font (11.0f, true, 0.22f));
         g.drawText ("MODE SELECTOR", juce::Rectangle<float> (334.0f, 142.0f, 196.0f, 22.0f),
                     juce::Justification::centred);
+    }
 
+    // The label box of a mode position: a number, or the two-line "REVERB ONLY" for 12.
+    juce::Rectangle<float> modeLabelBox (int mode) noexcept
+    {
+        const auto number = onModeCircle (mode, kModeNumberRadius);
+
+        if (mode < 12)
+            return { number.x - 10.0f, number.y - 7.0f, 20.0f, 14.0f };
+
+        return juce::Rectangle<int> ((int) number.x - 24, (int) number.y - 6, 48, 22).toFloat();
+    }
+
+    juce::Rectangle<float> modeDotBox (int mode) noexcept
+    {
+        const auto dot = onModeCircle (mode, kModeDotRadius);
+        return { dot.x - 1.6f, dot.y - 1.6f, 3.2f, 3.2f };
+    }
+
+    // The numbers and dots, the selected one lit. Positions outside the clip are skipped,
+    // so a repaint of the knob alone draws none of them.
+    void paintModePositions (juce::Graphics& g, const FaceplateInfo& info, const Palette& p)
+    {
         const auto lit = litModeNumber (info.modeValue);
 
         for (int i = 1; i <= 12; ++i)
         {
-            g.setColour (i == lit ? p.accent : p.legend);
-            const auto number = onModeCircle (i, kModeNumberRadius);
+            const auto label = modeLabelBox (i);
+            const auto dot = modeDotBox (i);
+            const bool labelShows = g.clipRegionIntersects (label.getSmallestIntegerContainer().expanded (1));
+            const bool dotShows = g.clipRegionIntersects (dot.getSmallestIntegerContainer().expanded (1));
 
-            if (i < 12)
+            if (! (labelShows || dotShows))
+                continue;
+
+            g.setColour (i == lit ? p.accent : p.legend);
+
+            if (labelShows && i < 12)
             {
                 g.setFont (font (10.0f, true, 0.0f));
-                g.drawText (juce::String (i), juce::Rectangle<float> (number.x - 10.0f, number.y - 7.0f, 20.0f, 14.0f),
-                            juce::Justification::centred);
+                g.drawText (juce::String (i), label, juce::Justification::centred);
             }
-            else
+            else if (labelShows)
             {
                 g.setFont (font (8.0f, true, 0.05f));
-                drawLegend (g, "REVERB\nONLY", { (int) number.x - 24, (int) number.y - 6, 48, 22 },
-                            juce::Justification::centred);
+                drawLegend (g, "REVERB\nONLY", label.toNearestInt(), juce::Justification::centred);
             }
 
-            const auto dot = onModeCircle (i, kModeDotRadius);
-            g.fillEllipse (dot.x - 1.6f, dot.y - 1.6f, 3.2f, 3.2f);
+            if (dotShows)
+                g.fillEllipse (dot);
         }
+    }
 
+    void paintModeRangeNote (juce::Graphics& g, const Palette& p)
+    {
         g.setColour (p.legend.withAlpha (0.5f));
         g.setFont (font (8.0f, true, 0.12f));
         g.drawText ("REPEAT 1-4  |  REVERB ECHO 5-11", juce::Rectangle<float> (334.0f, 318.0f, 196.0f, 12.0f),
@@ -257,7 +287,7 @@ namespace
                     juce::Justification::centredRight);
     }
 
-    void paintTapeWindow (juce::Graphics& g, const FaceplateInfo& info, const Palette& p)
+    void paintTapeWindowFrame (juce::Graphics& g, const Palette& p)
     {
         const auto window = kTapeWindowArea.toFloat();
         g.setColour (juce::Colours::black.withAlpha (0.55f));
@@ -268,10 +298,16 @@ namespace
         g.setColour (p.legendDim);
         g.setFont (font (8.0f, true, 0.12f));
         g.drawText ("TAPE", juce::Rectangle<float> (826.0f, 152.0f, 92.0f, 16.0f), juce::Justification::centred);
+    }
+
+    void paintTapeReadouts (juce::Graphics& g, const FaceplateInfo& info, const Palette& p)
+    {
+        if (! g.clipRegionIntersects (kTapeWindowArea))
+            return;
 
         g.setColour (p.accent);
         g.setFont (font (16.0f, true, 0.0f));
-        g.drawText (tapeReadoutText (info.syncNoteIndex, info.repeatMs),
+        g.drawText (tapeReadoutText (info.syncNote, info.repeatMs),
                     juce::Rectangle<float> (826.0f, 170.0f, 92.0f, 22.0f), juce::Justification::centred);
 
         g.setColour (p.legendDim);
@@ -309,20 +345,53 @@ namespace
         g.drawText ("OUTPUT LEVEL", juce::Rectangle<float> (600.0f, 378.0f, 96.0f, 10.0f), juce::Justification::centred);
     }
 
-    // Scuffs over the inner panel and the yellowed veil of an old unit.
+    struct Scuff
+    {
+        juce::Line<float> line;
+        float alpha;
+    };
+
+    constexpr int kNumScuffs = 140;
+
+    // The scuffs of an old unit, drawn once from their seed.
+    const std::array<Scuff, kNumScuffs>& scuffs()
+    {
+        static const auto all = []
+        {
+            std::array<Scuff, kNumScuffs> list;
+            juce::Random random (2011);
+
+            for (auto& scuff : list)
+            {
+                const auto x = 40.0f + 900.0f * random.nextFloat();
+                const auto y = 90.0f + 312.0f * random.nextFloat();
+                scuff.alpha = 0.04f + 0.08f * random.nextFloat();
+                const auto dx = 26.0f * (random.nextFloat() - 0.5f);
+                const auto dy = 6.0f * (random.nextFloat() - 0.5f);
+                scuff.line = { x, y, x + dx, y + dy };
+            }
+
+            return list;
+        }();
+
+        return all;
+    }
+
+    // Scuffs over the inner panel and the yellowed veil of an old unit. Scuffs that
+    // cannot reach the clip are skipped: they would draw nothing there.
     void paintInnerWear (juce::Graphics& g)
     {
-        juce::Random random (2011);
+        const auto clip = g.getClipBounds().toFloat().expanded (2.0f);
 
-        for (int i = 0; i < 140; ++i)
+        for (const auto& scuff : scuffs())
         {
-            const auto x = 40.0f + 900.0f * random.nextFloat();
-            const auto y = 90.0f + 312.0f * random.nextFloat();
-            const auto alpha = 0.04f + 0.08f * random.nextFloat();
-            const auto dx = 26.0f * (random.nextFloat() - 0.5f);
-            const auto dy = 6.0f * (random.nextFloat() - 0.5f);
-            g.setColour (juce::Colours::white.withAlpha (alpha));
-            g.drawLine (x, y, x + dx, y + dy, 0.5f);
+            const juce::Rectangle<float> reach (scuff.line.getStart(), scuff.line.getEnd());
+
+            if (! clip.intersects (reach.expanded (1.0f)))
+                continue;
+
+            g.setColour (juce::Colours::white.withAlpha (scuff.alpha));
+            g.drawLine (scuff.line, 0.5f);
         }
 
         g.setColour (juce::Colour (0x1C6A4A20));
@@ -370,9 +439,12 @@ void paintFaceplate (juce::Graphics& g, const FaceplateInfo& info)
     paintScrews (g, p);
     paintTitleBar (g, info, p);
     paintInputLegends (g, p);
-    paintModeSelector (g, info, p);
+    paintModeSelectorPlate (g, p);
+    paintModePositions (g, info, p);
+    paintModeRangeNote (g, p);
     paintToneAndEchoSection (g, p);
-    paintTapeWindow (g, info, p);
+    paintTapeWindowFrame (g, p);
+    paintTapeReadouts (g, info, p);
     paintSwitchStrips (g, p);
 
     if (info.aged)
@@ -381,11 +453,44 @@ void paintFaceplate (juce::Graphics& g, const FaceplateInfo& info)
     paintFeet (g);
 }
 
-juce::String tapeReadoutText (int syncNoteIndex, float repeatMs)
+// The live parts and the wear over them touch nothing that the static layer paints
+// after them (the range note, the strips, the feet), so the order change is invisible.
+void paintFaceplateStatic (juce::Graphics& g, const FaceplateInfo& info)
 {
-    // The index arrives from the audio thread; one outside the table reads as unsynced.
-    if (syncNoteIndex >= 0 && syncNoteIndex < keloecho::kNumTempoNotes)
-        return keloecho::kRepeatNotes[syncNoteIndex];
+    const auto p = palette (info.aged);
+
+    paintCabinetAndPlate (g, info, p);
+
+    if (info.aged)
+        paintPlateWear (g);
+
+    paintInnerPanel (g, p);
+    paintScrews (g, p);
+    paintTitleBar (g, info, p);
+    paintInputLegends (g, p);
+    paintModeSelectorPlate (g, p);
+    paintModeRangeNote (g, p);
+    paintToneAndEchoSection (g, p);
+    paintTapeWindowFrame (g, p);
+    paintSwitchStrips (g, p);
+    paintFeet (g);
+}
+
+void paintFaceplateLive (juce::Graphics& g, const FaceplateInfo& info)
+{
+    const auto p = palette (info.aged);
+
+    paintModePositions (g, info, p);
+    paintTapeReadouts (g, info, p);
+
+    if (info.aged)
+        paintInnerWear (g);
+}
+
+juce::String tapeReadoutText (const juce::String& syncNote, float repeatMs)
+{
+    if (syncNote.isNotEmpty())
+        return syncNote;
 
     return juce::String ((double) repeatMs) + " ms";
 }

@@ -7,14 +7,16 @@ namespace keloui
 
 // Everything the basic faceplate shows that is not a component. All positions
 // are design units of the editor's content (980 wide, the basic view 474 high).
+// The first three fields are the static look; the rest change while the editor is open.
 struct FaceplateInfo
 {
     bool aged = false;
     juce::Image grain;          // tiled texture; an invalid image paints no texture
     juce::Image logo;           // studio logo; invalid means the text fallback
+
     double modeValue = 1.0;     // current value of the mode knob, 1..12
     float repeatMs = 0.0f;      // published repeat time of head 1
-    int syncNoteIndex = -1;     // published note index, -1 without tempo sync
+    juce::String syncNote;      // name of the synced note value, empty without tempo sync
     float tapeSpeed = 1.0f;     // published ratio to nominal speed
 };
 
@@ -28,11 +30,18 @@ inline const juce::Rectangle<float> kLogoBox { 716.0f, 100.0f, 190.0f, 26.0f };
 // Header strip behind the header controls: (0, 0, 980, 44).
 void paintHeaderStrip (juce::Graphics& g);
 
-// The faceplate of the basic view: (0, 44, 980, 430).
+// The faceplate of the basic view: (0, 44, 980, 430), everything in one pass.
 void paintFaceplate (juce::Graphics& g, const FaceplateInfo& info);
 
+// The same faceplate in two layers. The static one reads only the look (aged, grain,
+// logo) and can be painted once into an image; the live one goes over it and draws the
+// lit mode selector, the tape readouts and, in the aged scheme, the wear that lies on
+// top of them, only where the clip reaches. Together they give paintFaceplate's pixels.
+void paintFaceplateStatic (juce::Graphics& g, const FaceplateInfo& info);
+void paintFaceplateLive (juce::Graphics& g, const FaceplateInfo& info);
+
 // Upper line of the tape window: the synced note name, else the repeat time in ms.
-juce::String tapeReadoutText (int syncNoteIndex, float repeatMs);
+juce::String tapeReadoutText (const juce::String& syncNote, float repeatMs);
 
 // Lower line of the tape window, e.g. "x1.00 SPEED".
 juce::String tapeSpeedText (float tapeSpeed);

@@ -1,3 +1,4 @@
+#include "engine/Modes.h"
 #include "skin/ExpandedPanel.h"
 #include "skin/Palette.h"
 
@@ -19,6 +20,14 @@ namespace
         values.stereoMode = 0.0f;
         values.channelCount = 2;
         return values;
+    }
+
+    // The editor hands the panel the heads that the engine's table gives the mode.
+    keloui::DiagramInfo diagramOf (keloui::PanelValues values)
+    {
+        const auto heads = keloecho::modeInfo (juce::roundToInt (values.mode));
+        values.heads = { heads.head1, heads.head2, heads.head3, heads.reverb };
+        return keloui::makeDiagramInfo (values);
     }
 
     juce::Image paintPanel (const keloui::DiagramInfo& info)
@@ -82,30 +91,36 @@ TEST (DiagramInputs, ReadThePlainParameterValues)
     auto values = micIntoModeFour();
     values.input = 1.9f;        // cut, not rounded
     values.mode = 12.4f;
-    auto info = keloui::makeDiagramInfo (values);
+    auto info = diagramOf (values);
     EXPECT_EQ (info.input, 1);
     EXPECT_EQ (info.mode, 12);
     EXPECT_FALSE (info.head1 || info.head2 || info.head3);
     EXPECT_TRUE (info.reverb);
 
+    // The heads come as given, whatever the mode number says.
+    values.heads = { true, false, true, false };
+    info = keloui::makeDiagramInfo (values);
+    EXPECT_TRUE (info.head1 && info.head3);
+    EXPECT_FALSE (info.head2 || info.reverb);
+
     values.mode = 0.0f;
-    EXPECT_EQ (keloui::makeDiagramInfo (values).mode, 1);
+    EXPECT_EQ (diagramOf (values).mode, 1);
     values.mode = 15.0f;
-    EXPECT_EQ (keloui::makeDiagramInfo (values).mode, 12);
+    EXPECT_EQ (diagramOf (values).mode, 12);
 
     // A mono bus never runs dual, whatever the stereo mode says.
     values.stereoMode = 1.0f;
     values.channelCount = 1;
-    info = keloui::makeDiagramInfo (values);
+    info = diagramOf (values);
     EXPECT_FALSE (info.stereoBus);
     EXPECT_FALSE (info.dual);
 
     values.channelCount = 2;
-    EXPECT_TRUE (keloui::makeDiagramInfo (values).dual);
+    EXPECT_TRUE (diagramOf (values).dual);
 
     values.echoOn = 0.5f;       // a switch is on only above its middle
     values.power = 0.51f;
-    info = keloui::makeDiagramInfo (values);
+    info = diagramOf (values);
     EXPECT_FALSE (info.echoOn);
     EXPECT_TRUE (info.power);
 }
@@ -163,7 +178,7 @@ TEST (BlockDiagram, LightsThePathsTheSettingsUse)
 
     for (const auto& c : cases)
     {
-        const auto info = keloui::makeDiagramInfo (c.values);
+        const auto info = diagramOf (c.values);
         EXPECT_EQ (litLabels (info), c.lit) << c.name;
         EXPECT_EQ (keloui::dryPathLabel (info), juce::String (c.dryLabel)) << c.name;
         EXPECT_EQ (keloui::statusLine (info), juce::String (c.status)) << c.name;
@@ -183,7 +198,7 @@ TEST (BlockDiagram, EchoCancelWinsOverTheInstrumentSetting)
     values.echoOn = 0.0f;
     values.channelCount = 1;
 
-    EXPECT_EQ (keloui::statusLine (keloui::makeDiagramInfo (values)), "MONO  |  ECHO CANCEL: NORMAL");
+    EXPECT_EQ (keloui::statusLine (diagramOf (values)), "MONO  |  ECHO CANCEL: NORMAL");
 }
 
 TEST (BlockDiagram, TapeBoxNamesTheHeadsInUse)
@@ -200,7 +215,7 @@ TEST (BlockDiagram, TapeBoxNamesTheHeadsInUse)
     {
         auto values = micIntoModeFour();
         values.mode = mode;
-        EXPECT_EQ (keloui::tapeBoxLabel (keloui::makeDiagramInfo (values)), juce::String (label)) << mode;
+        EXPECT_EQ (keloui::tapeBoxLabel (diagramOf (values)), juce::String (label)) << mode;
     }
 }
 
@@ -212,7 +227,7 @@ TEST (BlockDiagram, SelectedInputRowCarriesThePreamp)
     {
         auto values = micIntoModeFour();
         values.input = (float) input;
-        const auto boxes = keloui::diagramBoxes (keloui::makeDiagramInfo (values));
+        const auto boxes = keloui::diagramBoxes (diagramOf (values));
         const auto preamp = std::find_if (boxes.begin(), boxes.end(), [] (auto& b) { return b.label == "MIC AMP"; });
 
         ASSERT_NE (preamp, boxes.end());
@@ -225,7 +240,7 @@ TEST (BlockDiagram, DryPathIsStrokedInItsState)
     // A point on the dry path's long vertical run, below every box.
     const auto sample = [] (const keloui::PanelValues& values)
     {
-        return paintPanel (keloui::makeDiagramInfo (values)).getPixelAt (127, 730);
+        return paintPanel (diagramOf (values)).getPixelAt (127, 730);
     };
 
     auto fromPa = micIntoModeFour();
@@ -240,8 +255,8 @@ TEST (BlockDiagram, MonoBusDropsTheSecondOutput)
     auto mono = micIntoModeFour();
     mono.channelCount = 1;
     mono.stereoMode = 1.0f;
-    const auto monoInfo = keloui::makeDiagramInfo (mono);
-    const auto stereoInfo = keloui::makeDiagramInfo (micIntoModeFour());
+    const auto monoInfo = diagramOf (mono);
+    const auto stereoInfo = diagramOf (micIntoModeFour());
 
     const auto monoBoxes = keloui::diagramBoxes (monoInfo);
     EXPECT_EQ (monoBoxes[0].label, "MIC");
@@ -264,10 +279,10 @@ TEST (BlockDiagram, MonoBusDropsTheSecondOutput)
 TEST (LowerPanel, TempoSyncLightsADotBesideTheLfoRate)
 {
     auto values = micIntoModeFour();
-    EXPECT_EQ (paintPanel (keloui::makeDiagramInfo (values)).getPixelAt (729, 564), keloui::kDarkCard);
+    EXPECT_EQ (paintPanel (diagramOf (values)).getPixelAt (729, 564), keloui::kDarkCard);
 
     values.tempoSync = 1.0f;
-    EXPECT_EQ (paintPanel (keloui::makeDiagramInfo (values)).getPixelAt (729, 564), juce::Colour (0xFFF2A541));
+    EXPECT_EQ (paintPanel (diagramOf (values)).getPixelAt (729, 564), juce::Colour (0xFFF2A541));
 }
 
 TEST (LowerPanel, DiagramChangesStayInsideItsRepaintArea)
@@ -285,7 +300,7 @@ TEST (LowerPanel, DiagramChangesStayInsideItsRepaintArea)
     {
         juce::Image image (juce::Image::ARGB, 980, 788, true);
         juce::Graphics g (image);
-        keloui::paintBlockDiagram (g, keloui::makeDiagramInfo (values));
+        keloui::paintBlockDiagram (g, diagramOf (values));
         return image;
     };
 

@@ -112,21 +112,19 @@ namespace
 
 TEST (TapeWindow, ShowsTheSyncedNoteOrTheRepeatTime)
 {
-    struct Case { int syncNoteIndex; float repeatMs; const char* expected; };
+    struct Case { const char* syncNote; float repeatMs; const char* expected; };
     const Case cases[] {
-        { 2, 500.0f, "1/4" },
-        { 0, 500.0f, "1/2" },
-        { 10, 500.0f, "1/32" },
-        { -1, 120.0f, "120 ms" },
-        { -1, 123.4567f, "123.457 ms" },
-        { -1, 62.5f, "62.5 ms" },
-        // A note index the table does not hold falls back to the time.
-        { 11, 250.0f, "250 ms" },
+        { "1/4", 500.0f, "1/4" },
+        { "1/2", 500.0f, "1/2" },
+        { "1/32", 500.0f, "1/32" },
+        { "", 120.0f, "120 ms" },
+        { "", 123.4567f, "123.457 ms" },
+        { "", 62.5f, "62.5 ms" },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (keloui::tapeReadoutText (c.syncNoteIndex, c.repeatMs), juce::String (c.expected))
-            << "note " << c.syncNoteIndex << ", " << c.repeatMs << " ms";
+        EXPECT_EQ (keloui::tapeReadoutText (c.syncNote, c.repeatMs), juce::String (c.expected))
+            << "note " << c.syncNote << ", " << c.repeatMs << " ms";
 }
 
 TEST (TapeWindow, ShowsTheSpeedWithTwoDecimals)
@@ -141,7 +139,7 @@ TEST (TapeWindow, LiveReadoutsRepaintOnlyInsideTheWindow)
 {
     auto before = plainInfo();
     auto after = plainInfo();
-    after.syncNoteIndex = 2;
+    after.syncNote = "1/4";
     after.repeatMs = 123.4567f;
     after.tapeSpeed = 0.5f;
 

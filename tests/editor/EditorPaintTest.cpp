@@ -1,0 +1,139 @@
+#include "EditorTestSupport.h"
+
+#include <cmath>
+
+using namespace editortest;
+
+namespace
+{
+struct PixelMismatch
+{
+    int worst = 0;                 // largest difference of one channel anywhere
+    int worstInside = 0;           // the same, away from the last row and column
+    juce::Point<int> where;        // first pixel inside that differs
+};
+
+// The cached layer covers the last row and column of a window whose size is not a whole
+// multiple of the zoom only in part; there it may round one level apart from a direct paint.
+PixelMismatch compare (const juce::Image& a, const juce::Image& b)
+{
+    PixelMismatch result;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto pa = a.getPixelAt (x, y);
+            const auto pb = b.getPixelAt (x, y);
+            const int difference = juce::jmax (std::abs (pa.getRed() - pb.getRed()),
+                                               std::abs (pa.getGreen() - pb.getGreen()),
+                                               std::abs (pa.getBlue() - pb.getBlue()),
+                                               std::abs (pa.getAlpha() - pb.getAlpha()));
+            result.worst = juce::jmax (result.worst, difference);
+
+            if (x == a.getWidth() - 1 || y == a.getHeight() - 1)
+                continue;
+
+            if (difference > 0 && result.worstInside == 0)
+                result.where = { x, y };
+
+            result.worstInside = juce::jmax (result.worstInside, difference);
+        }
+
+    return result;
+}
+} // namespace
+
+class EditorPaintCache : public EditorTest
+{
+protected:
+    // A state in which every live part shows something other than its default.
+    void setBusyState()
+    {
+        setPlain (*proc, "mode", 12.0f);
+        setPlain (*proc, "input", 2.0f);
+        setPlain (*proc, "instEcho", 1.0f);
+        setPlain (*proc, "stereoMode", 1.0f);
+        setPlain (*proc, "tempoSync", 1.0f);
+        proc->repeatMs = 123.4567f;
+        proc->tapeSpeed = 0.73f;
+        pumpMessages (20);
+    }
+
+    juce::Image snapshot (juce::Rectangle<int> area, bool fromCache)
+    {
+        editor->content.paintFromCache = fromCache;
+        return editor->createComponentSnapshot (area, true, 1.0f);
+    }
+
+};
+
+TEST_F (EditorPaintCache, CachedPaintMatchesTheDirectPaint)
+{
+    for (const float zoom : { 0.6f, 1.0f, 2.0f })
+        for (const bool aged : { false, true })
+            for (const bool expanded : { false, true })
+            {
+                const auto name = juce::String (zoom) + (aged ? " aged" : " pristine")
+                                  + (expanded ? " expanded" : " basic");
+                proc->preferences.aged = aged;
+                proc->preferences.expanded = expanded;
+                proc->preferences.uiScale = zoom;
+                openEditor();
+                setBusyState();
+
+                const auto whole = editor->getLocalBounds();
+                const auto direct = snapshot (whole, false);
+                const auto firstCached = snapshot (whole, true);
+                const auto warmCached = snapshot (whole, true);
+
+                for (const auto& cached : { firstCached, warmCached })
+                {
+                    const auto mismatch = compare (direct, cached);
+                    EXPECT_EQ (mismatch.worstInside, 0) << name << " at " << mismatch.where.toString();
+                    EXPECT_LE (mismatch.worst, 1) << name;
+                }
+
+                editor.reset();
+            }
+}
+
+TEST_F (EditorPaintCache, LayerIsPaintedAgainOnlyForANewLookViewOrScale)
+{
+    auto& ed = openEditor();
+    const auto& layer = ed.content.staticLayer;
+    const auto paint = [&ed] { ed.createComponentSnapshot (ed.getLocalBounds(), true, 1.0f); };
+
+    paint();
+    paint();
+    setPlain (*proc, "mode", 7.0f);
+    setPlain (*proc, "power", 0.0f);
+    proc->repeatMs = 300.0f;
+    ed.timerCallback();
+    paint();
+    EXPECT_EQ (layer.paintCount(), 1) << "values change only the live parts";
+
+    ed.setExpanded (true, true);
+    paint();
+    paint();
+    EXPECT_EQ (layer.paintCount(), 2) << "the expanded view";
+
+    ed.handleMainMenuResult (KeloTapeEchoEditor::agedLookId);
+    paint();
+    EXPECT_EQ (layer.paintCount(), 3) << "the aged look";
+
+    ed.setSize (1470, 1182);
+    paint();
+    EXPECT_EQ (layer.paintCount(), 4) << "a new zoom";
+
+    // A snapshot at twice the pixel density stands for a display with a scale factor of 2.
+    ed.createComponentSnapshot (ed.getLocalBounds(), true, 2.0f);
+    EXPECT_EQ (layer.paintCount(), 5) << "a new display scale";
+}
+
+TEST_F (EditorPaintCache, TapeWindowNamesTheSyncedNoteOnlyForAKnownIndex)
+{
+    const std::pair<int, const char*> cases[] { { 0, "1/2" }, { 2, "1/4" }, { 10, "1/32" }, { -1, "" }, { 11, "" } };
+
+    for (const auto& [index, name] : cases)
+        EXPECT_EQ (KeloTapeEchoEditor::syncNoteName (index), juce::String (name)) << index;
+}
