@@ -16,7 +16,7 @@ tail_seconds=4
 command -v sox >/dev/null || { echo "sox is missing: sudo bash tools/install-deps.sh" >&2; exit 1; }
 
 if [ ! -x "$renderer" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TOOLS=ON
   cmake --build "$build" --target kelo-render --parallel "$(nproc)"
 fi
 

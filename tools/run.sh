@@ -7,16 +7,12 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TESTS=OFF -DKELO_BUILD_BENCHMARKS=OFF
+# kelo-render is a tool: it renders the demo when there is no display.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TOOLS=ON
 cmake --build build --parallel "$(nproc)"
+cmake --install build
 
 artefacts="$PWD/build/KeloTapeEcho_artefacts/Release"
-mkdir -p "$HOME/.vst3" "$HOME/.lv2"
-rm -rf "$HOME/.vst3/Kelo-Tape Echo.vst3" "$HOME/.lv2/Kelo-Tape Echo.lv2"
-cp -R "$artefacts/VST3/Kelo-Tape Echo.vst3" "$HOME/.vst3/"
-cp -R "$artefacts/LV2/Kelo-Tape Echo.lv2" "$HOME/.lv2/"
-echo "Installed the VST3 into $HOME/.vst3 and the LV2 into $HOME/.lv2."
-
 standalone="$artefacts/Standalone/Kelo-Tape Echo"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the Standalone app: $standalone"

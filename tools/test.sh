@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 rm -rf build-tests
-cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TESTS=ON -DKELO_BUILD_BENCHMARKS=ON
+cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_TESTS=ON -DKELO_BUILD_BENCHMARKS=ON -DKELO_BUILD_TOOLS=ON
 cmake --build build-tests --parallel "$(nproc)"
 
 if [ -n "${DISPLAY:-}" ]; then
