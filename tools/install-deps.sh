@@ -11,6 +11,7 @@ packages=(
   libgl-dev libgtk-3-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core sox
+  jackd2 jalv lilv-utils sordi
 )
 
 missing=()

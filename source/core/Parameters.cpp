@@ -21,6 +21,14 @@ juce::ParameterID idFor (const char* id)
 {
     return { id, 1 };
 }
+
+// A whole-numbered switch: hosts offer its positions, with their texts, instead of a slider.
+class SwitchPositionParameter : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
 } // namespace
 
 int parameterIndex (const juce::String& id) noexcept
@@ -55,7 +63,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     addFloat ("paVol", "From P.A. Volume", 0.0f, 5.0f, false);
     addFloat ("instVol", "Instrument Volume", 0.0f, 5.0f, false);
     addBool ("instEcho", "Inst Echo/Normal", true);
-    params.push_back (std::make_unique<juce::AudioParameterInt> (
+    params.push_back (std::make_unique<SwitchPositionParameter> (
         idFor ("mode"), "Mode Selector", 1, 12, 4,
         juce::AudioParameterIntAttributes().withStringFromValueFunction (modeText)));
     addFloat ("bass", "Bass", 0.0f, 5.0f, false);

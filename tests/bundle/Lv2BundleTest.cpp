@@ -1,13 +1,17 @@
 // The LV2 bundle as a host finds it: the manifest names the plug-in by URI, and the
 // binary must answer to exactly that URI, or the host cannot instantiate it.
 
+#include "presets/FactoryPresets.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -68,6 +72,12 @@ struct Lv2Parameter
     double minimum = 0.0;
     double maximum = 0.0;
     std::vector<ScalePoint> scalePoints;
+    std::vector<std::string> portProperties;   // e.g. "lv2:enumeration"
+
+    bool has (const std::string& property) const
+    {
+        return std::find (portProperties.begin(), portProperties.end(), property) != portProperties.end();
+    }
 };
 
 // The lv2:Parameter statements of a description, as the bundle writes them: one per
@@ -78,6 +88,8 @@ std::vector<Lv2Parameter> parametersOf (const std::string& turtle)
     static const std::regex minimum ("\n\tlv2:minimum ([^ \t\n;]+)");
     static const std::regex maximum ("\n\tlv2:maximum ([^ \t\n;]+)");
     static const std::regex point ("\\[\\s*rdfs:label \"([^\"]*)\"\\s*;\\s*rdf:value ([^ \t\n;]+)\\s*;\\s*\\]");
+    static const std::regex properties ("\n\tlv2:portProperty ([^;]*);");
+    static const std::regex name ("[a-z0-9]+:[A-Za-z]+");
 
     std::vector<Lv2Parameter> parameters;
     std::size_t start = 0;
@@ -99,6 +111,9 @@ std::vector<Lv2Parameter> parametersOf (const std::string& turtle)
             parameter.maximum = std::stod (match[1]);
         for (auto it = std::sregex_iterator (block.begin(), block.end(), point); it != std::sregex_iterator(); ++it)
             parameter.scalePoints.push_back ({ (*it)[1], std::stod ((*it)[2]) });
+        if (std::regex_search (block, match, properties))
+            for (auto it = std::sregex_iterator (match[1].first, match[1].second, name); it != std::sregex_iterator(); ++it)
+                parameter.portProperties.push_back ((*it)[0]);
         parameters.push_back (std::move (parameter));
     }
     return parameters;
@@ -112,12 +127,37 @@ const Lv2Parameter* findParameter (const std::vector<Lv2Parameter>& parameters, 
     return nullptr;
 }
 
-// Runs the bundle's scale point fix over a folder; true when it succeeded.
-bool runScalePointFix (const std::filesystem::path& folder)
+// Runs the bundle's Turtle fix over a folder; true when it succeeded.
+bool runTurtleFix (const std::filesystem::path& folder, const std::string& pluginClasses = {})
 {
-    const auto command = std::string ("\"") + KELO_CMAKE_COMMAND + "\" \"-DLV2_BUNDLE_DIR=" + folder.string()
-                         + "\" -P \"" + KELO_FIX_LV2_SCALE_POINTS + "\" > /dev/null 2>&1";
+    const auto command = std::string ("\"") + KELO_CMAKE_COMMAND + "\" \"-DLV2_BUNDLE_DIR=" + folder.string() + "\""
+                         + (pluginClasses.empty() ? "" : " \"-DLV2_PLUGIN_CLASSES=" + pluginClasses + "\"")
+                         + " -P \"" + KELO_FIX_LV2_TURTLE + "\" > /dev/null 2>&1";
     return std::system (command.c_str()) == 0;
+}
+
+// What a command prints on its standard output and standard error.
+std::string outputOf (const std::string& command)
+{
+    std::string output;
+    if (auto* pipe = popen ((command + " 2>&1").c_str(), "r"))
+    {
+        char buffer[4096];
+        while (const auto read = std::fread (buffer, 1, sizeof (buffer), pipe))
+            output.append (buffer, read);
+        pclose (pipe);
+    }
+    return output;
+}
+
+// The statement (up to its closing " .") about `subject` in a Turtle document.
+std::string statementAbout (const std::string& turtle, const std::string& subject)
+{
+    const auto start = turtle.find ("\n" + subject + "\n");
+    if (start == std::string::npos)
+        return {};
+    const auto end = turtle.find (" .\n", start);
+    return turtle.substr (start + 1, end == std::string::npos ? std::string::npos : end - start);
 }
 
 struct ScratchFolder
@@ -250,7 +290,7 @@ TEST (Lv2Bundle, ScalePointFixLeavesACorrectedDescriptionAlone)
 
     ScratchFolder folder;
     folder.write ("dsp.ttl", original);
-    ASSERT_TRUE (runScalePointFix (folder.path));
+    ASSERT_TRUE (runTurtleFix (folder.path));
     EXPECT_TRUE (folder.read ("dsp.ttl") == original) << "a second run changed the corrected description";
 }
 
@@ -262,7 +302,7 @@ TEST (Lv2Bundle, ScalePointFixStepsAWholeNumberRangeByOne)
                                                                              "0.545455", "0.636364", "0.727273", "0.818182", "0.909091", "1" })
                                  + normalisedDescription ("Centred", -1, 1, { "0", "0.5", "1" })
                                  + normalisedDescription ("Toggle", 0, 1, { "0", "1" }));
-    ASSERT_TRUE (runScalePointFix (folder.path));
+    ASSERT_TRUE (runTurtleFix (folder.path));
 
     const auto parameters = parametersOf (folder.read ("dsp.ttl"));
     const std::vector<std::pair<std::string, std::vector<double>>> expected {
@@ -297,7 +337,153 @@ TEST (Lv2Bundle, ScalePointFixRefusesPointsItCannotPlace)
         SCOPED_TRACE (name);
         ScratchFolder folder;
         folder.write ("dsp.ttl", description);
-        EXPECT_FALSE (runScalePointFix (folder.path));
+        EXPECT_FALSE (runTurtleFix (folder.path));
         EXPECT_TRUE (folder.read ("dsp.ttl") == description) << "a refused description was rewritten";
+    }
+}
+
+// Hosts offer a menu for an enumeration, a switch for a toggle and whole steps for an integer.
+TEST (Lv2Bundle, SwitchesAndChoicesCarryTheirKindAndPositionTexts)
+{
+    const auto parameters = parametersOf (readText (bundleFile ("dsp.ttl")));
+
+    struct Expected
+    {
+        const char* label;
+        std::vector<std::string> properties;
+        std::vector<std::string> texts;
+    };
+    const std::vector<std::string> choice { "lv2:enumeration", "lv2:integer" };
+    const std::vector<std::string> toggle { "lv2:enumeration", "lv2:toggled" };
+    const std::vector<Expected> cases {
+        { "Mode Selector", choice, { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "REVERB ONLY" } },
+        { "LFO Waveform", choice, { "Sine", "Triangle", "Saw Up", "Saw Down", "Square", "Random" } },
+        { "Rate Range", choice, { "SLOW", "NORMAL", "FAST" } },
+        { "Stereo Mode", choice, { "SINGLE", "DUAL" } },
+        { "Power", toggle, { "Off", "On" } },
+        { "Tempo Sync", toggle, { "Off", "On" } },
+        { "Bypass", toggle, { "Off", "On" } },
+        { "Master", {}, {} },
+        { "Condition", {}, {} },
+    };
+    for (const auto& expected : cases)
+    {
+        SCOPED_TRACE (expected.label);
+        const auto* parameter = findParameter (parameters, expected.label);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->portProperties, expected.properties);
+        std::vector<std::string> texts;
+        for (const auto& point : parameter->scalePoints)
+            texts.push_back (point.label);
+        EXPECT_EQ (texts, expected.texts);
+    }
+
+    const auto* mode = findParameter (parameters, "Mode Selector");
+    ASSERT_NE (mode, nullptr);
+    ASSERT_EQ (mode->scalePoints.size(), 12u);
+    EXPECT_DOUBLE_EQ (mode->scalePoints.back().value, 12.0) << "REVERB ONLY is position 12";
+}
+
+TEST (Lv2Bundle, PluginIsADelayWithAMaintainerReachableByMail)
+{
+    const auto plugin = statementAbout (readText (bundleFile ("dsp.ttl")), "<" + kExpectedUri + ">");
+    ASSERT_FALSE (plugin.empty());
+
+    EXPECT_NE (plugin.find ("\ta lv2:Plugin , lv2:DelayPlugin , doap:Project ;"), std::string::npos) << plugin;
+    std::smatch mail;
+    ASSERT_TRUE (std::regex_search (plugin, mail, std::regex ("foaf:mbox <([^>]*)>"))) << plugin;
+    EXPECT_TRUE (std::regex_match (mail[1].str(), std::regex ("mailto:[a-z]+@corvane\\.example\\.com"))) << mail[1];
+}
+
+// The factory presets, in library order, each carrying a whole state; nothing restores only a
+// host program number.
+TEST (Lv2Bundle, ManifestListsTheFactoryPresetsInLibraryOrder)
+{
+    const auto manifest = readText (bundleFile ("manifest.ttl"));
+    const auto presets = readText (bundleFile ("presets.ttl"));
+    ASSERT_FALSE (presets.empty()) << "no presets.ttl in the bundle";
+    EXPECT_EQ (manifest.find (":Program>"), std::string::npos) << "a preset that restores a host program";
+
+    const auto uris = subjectsOfType (manifest, "pset:Preset");
+    const auto& factory = keloecho::factoryPresets();
+    ASSERT_EQ (uris.size(), factory.size());
+    EXPECT_TRUE (std::is_sorted (uris.begin(), uris.end())) << "hosts that sort by URI would change the order";
+
+    const std::regex stateString ("<" + escaped (kExpectedUri) + ":StateString> \"[0-9]+\\.[.A-Za-z0-9+]+\"");
+    for (std::size_t i = 0; i < uris.size(); ++i)
+    {
+        SCOPED_TRACE (factory[i].name);
+        const auto declared = statementAbout (manifest, "<" + uris[i] + ">");
+        EXPECT_NE (declared.find ("rdfs:label \"" + std::string (factory[i].name) + "\""), std::string::npos) << declared;
+        EXPECT_NE (declared.find ("rdfs:seeAlso <presets.ttl>"), std::string::npos) << declared;
+
+        const auto described = statementAbout (presets, "<" + uris[i] + ">");
+        EXPECT_NE (described.find ("lv2:appliesTo <" + kExpectedUri + ">"), std::string::npos);
+        EXPECT_TRUE (std::regex_search (described, stateString)) << "no state in " << uris[i];
+    }
+}
+
+// What the validator still reports are the port properties written on parameters: LV2 has no
+// other way to mark a parameter as an enumeration, a toggle or an integer, and hosts read them.
+TEST (Lv2Bundle, TurtleValidatesButForPortPropertiesOnParameters)
+{
+    // The vocabularies (lv2-dev installs them beside any plug-ins), not other plug-ins.
+    std::string command = "sord_validate";
+    for (const auto& entry : std::filesystem::directory_iterator ("/usr/lib/lv2"))
+    {
+        const auto manifest = readText ((entry.path() / "manifest.ttl").string());
+        if (manifest.find ("Specification") == std::string::npos && manifest.find ("Ontology") == std::string::npos)
+            continue;
+        for (const auto& file : std::filesystem::directory_iterator (entry.path()))
+            if (file.path().extension() == ".ttl")
+                command += " '" + file.path().string() + "'";
+    }
+    for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl", "presets.ttl" })
+        command += " '" + bundleFile (name) + "'";
+
+    const auto report = outputOf (command);
+    ASSERT_NE (report.find ("Found "), std::string::npos) << "sord_validate did not run:\n" << report;
+
+    std::istringstream lines (report);
+    std::string line, subject, predicate;
+    while (std::getline (lines, line))
+    {
+        if (line.rfind ("error:", 0) != 0)
+            continue;
+        std::getline (lines, subject);
+        std::getline (lines, predicate);
+        EXPECT_TRUE (line == "error: Subject not in domain <http://lv2plug.in/ns/lv2core#Port>"
+                     && predicate.find ("lv2core#portProperty") != std::string::npos)
+            << line << "\n" << subject << "\n" << predicate;
+    }
+}
+
+TEST (Lv2Bundle, TurtleFixCorrectsTheDescriptionsAroundTheParameters)
+{
+    struct Case
+    {
+        const char* name;
+        std::string before, after;
+    };
+    const std::vector<Case> cases {
+        { "choice becomes integer", "\tlv2:portProperty lv2:enumeration ;\n", "\tlv2:portProperty lv2:enumeration , lv2:integer ;\n" },
+        { "toggle stays", "\tlv2:portProperty lv2:enumeration , lv2:toggled ;\n", "\tlv2:portProperty lv2:enumeration , lv2:toggled ;\n" },
+        { "plugin class", "<u>\n\ta lv2:Plugin ;\n\tdoap:name \"x\" .\n", "<u>\n\ta lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n\tdoap:name \"x\" .\n" },
+        { "other plugin statement", "<u>\n\ta lv2:Plugin ;\n\tlv2:binary <b.so> .\n", "<u>\n\ta lv2:Plugin ;\n\tlv2:binary <b.so> .\n" },
+        { "empty e-mail", "\t\tfoaf:name \"C\" ;\n\t\tfoaf:mbox <> ;\n\t] ;\n", "\t\tfoaf:name \"C\" ;\n\t] ;\n" },
+        { "bare e-mail", "\t\tfoaf:name \"C\" ;\n\t\tfoaf:mbox <a@b.example.com> ;\n", "\t\tfoaf:name \"C\" ;\n\t\tfoaf:mbox <mailto:a@b.example.com> ;\n" },
+        { "mail address", "\t\tfoaf:name \"C\" ;\n\t\tfoaf:mbox <mailto:a@b.example.com> ;\n", "\t\tfoaf:name \"C\" ;\n\t\tfoaf:mbox <mailto:a@b.example.com> ;\n" },
+        { "UI features", "\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;\n\n\tlv2:requiredFeature\n\t\turid:map ;\n\n\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:interface ,\n\t\topts:options ;\n",
+          "\t\topts:interface ,\n\t\tui:resize ;\n\n\tlv2:requiredFeature\n\t\turid:map ;\n\n\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:options ;\n" },
+    };
+    for (const auto& [name, before, after] : cases)
+    {
+        SCOPED_TRACE (name);
+        ScratchFolder folder;
+        folder.write ("x.ttl", before);
+        ASSERT_TRUE (runTurtleFix (folder.path, "lv2:DelayPlugin"));
+        EXPECT_EQ (folder.read ("x.ttl"), after);
+        ASSERT_TRUE (runTurtleFix (folder.path, "lv2:DelayPlugin"));
+        EXPECT_EQ (folder.read ("x.ttl"), after) << "a second run changed it";
     }
 }

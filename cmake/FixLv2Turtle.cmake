@@ -1,12 +1,20 @@
-# Rewrites the scale points of the LV2 description as plain parameter values.
+# Corrects the Turtle files the framework writes into the LV2 bundle.
 #
-#   cmake -DLV2_BUNDLE_DIR=<bundle folder> -P FixLv2ScalePoints.cmake
+#   cmake -DLV2_BUNDLE_DIR=<bundle folder> [-DLV2_PLUGIN_CLASSES=lv2:DelayPlugin] -P FixLv2Turtle.cmake
 #
-# JUCE 7.0.5 writes lv2:minimum / lv2:maximum as plain values but each scale point's rdf:value
-# normalised (i / (count - 1)), so hosts label choices wrongly and send 0..1 from their menus.
-# Scale point i becomes minimum + i; with whole-number ranges stepped by one, that is exactly
-# minimum + v * (maximum - minimum). Points already plain are left as they are, so running the
-# script twice changes nothing. Only the rdf:value lines of lv2:scalePoint lists are touched.
+# Scale points: JUCE 7.0.5 writes lv2:minimum / lv2:maximum as plain values but each scale
+# point's rdf:value normalised (i / (count - 1)), so hosts label choices wrongly and send 0..1
+# from their menus. Scale point i becomes minimum + i; with whole-number ranges stepped by one,
+# that is exactly minimum + v * (maximum - minimum). Points already plain are left as they are.
+# Only the rdf:value lines of lv2:scalePoint lists are touched.
+#
+# Besides: enumerations that are not toggles are marked lv2:integer; the plug-in is typed as a
+# doap:Project (which its doap:maintainer and doap:release need) and as LV2_PLUGIN_CLASSES; the
+# maintainer's e-mail becomes a mailto: address (or goes, when empty) instead of a link to the
+# document itself; and the UI description no longer lists a feature as extension data or an
+# extension as a feature.
+#
+# Every rewrite leaves its own output alone, so running the script twice changes nothing.
 cmake_minimum_required(VERSION 3.22)
 
 if(NOT LV2_BUNDLE_DIR OR NOT IS_DIRECTORY "${LV2_BUNDLE_DIR}")
@@ -125,6 +133,28 @@ function(_kelo_fix_statement statement out)
   set(${out} "${fixed}" PARENT_SCOPE)
 endfunction()
 
+# Returns `text` with the rewrites that are not about scale points.
+function(_kelo_fix_descriptions text out)
+  string(REPLACE "\tlv2:portProperty lv2:enumeration ;\n" "\tlv2:portProperty lv2:enumeration , lv2:integer ;\n"
+    text "${text}")
+
+  set(classes "")
+  foreach(class IN LISTS LV2_PLUGIN_CLASSES)
+    string(APPEND classes " , ${class}")
+  endforeach()
+  string(REPLACE "\ta lv2:Plugin ;\n\tdoap:name " "\ta lv2:Plugin${classes} , doap:Project ;\n\tdoap:name "
+    text "${text}")
+
+  string(REGEX REPLACE "\n\t\tfoaf:mbox <> ;" "" text "${text}")
+  string(REGEX REPLACE "\n\t\tfoaf:mbox <([^:>]+)> ;" "\n\t\tfoaf:mbox <mailto:\\1> ;" text "${text}")
+
+  # ui:noUserResize is a feature, opts:interface an extension.
+  string(REPLACE "\t\tui:noUserResize ,\n\t\tui:resize ;\n\n\tlv2:requiredFeature"
+                 "\t\tui:resize ;\n\n\tlv2:requiredFeature" text "${text}")
+  string(REPLACE "\t\topts:interface ,\n\t\topts:options ;" "\t\topts:options ;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 file(GLOB ttl_files "${LV2_BUNDLE_DIR}/*.ttl")
 foreach(ttl IN LISTS ttl_files)
   file(READ "${ttl}" original)
@@ -145,8 +175,9 @@ foreach(ttl IN LISTS ttl_files)
     _kelo_fix_statement("${statement}" statement)
     string(APPEND result "${statement}")
   endwhile()
+  _kelo_fix_descriptions("${result}" result)
   if(NOT result STREQUAL original)
     file(WRITE "${ttl}" "${result}")
-    message(STATUS "Scale points written as plain values in ${ttl}")
+    message(STATUS "Corrected ${ttl}")
   endif()
 endforeach()
