@@ -10,7 +10,7 @@ packages=(
   libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libcurl4-gnutls-dev
   libgl-dev libgtk-3-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-apps imagemagick fonts-dejavu-core sox
+  xvfb xauth x11-apps x11-utils imagemagick fonts-dejavu-core sox
   jackd2 jalv lilv-utils sordi
 )
 

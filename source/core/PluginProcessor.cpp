@@ -29,6 +29,9 @@ void KeloTapeEchoProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     // A host that starts in bypass must not hear the effect fade in.
     bypassMix = isBypassOn() ? 1.0f : 0.0f;
+
+    // The LV2 client prepares once, right after instantiation.
+    tellHostEveryValue();
 }
 
 void KeloTapeEchoProcessor::releaseResources() {}
@@ -43,6 +46,16 @@ bool KeloTapeEchoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 }
 
 void KeloTapeEchoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, false);
+}
+
+void KeloTapeEchoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void KeloTapeEchoProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -63,7 +76,7 @@ void KeloTapeEchoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     readParameterSnapshot (rawValues, engine.params);
     readHostTransport (getPlayHead(), engine.params);
 
-    const bool bypassOn = isBypassOn();
+    const bool bypassOn = hostBypassed || isBypassOn();
     const bool hasDryCopy = bypassOn || bypassMix > 0.0f;
     const int dryChannels = juce::jmin (outs, 2);
     if (hasDryCopy)

@@ -29,6 +29,10 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    // A host that bypasses without the bypass parameter (the LV2 "enabled" port) hears the
+    // same 20 ms fade to the dry signal, with the engine running on behind it.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -38,7 +42,13 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 8.0; }
-    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParam; }
+    // The LV2 client sets the bypass parameter from its "enabled" port on every block, which
+    // it then reports to the host on every block: there the port bypasses through
+    // processBlockBypassed instead, and Bypass stays a parameter like the others.
+    juce::AudioProcessorParameter* getBypassParameter() const override
+    {
+        return wrapperType == wrapperType_LV2 ? nullptr : bypassParam;
+    }
 
     // One host program, named after the current preset.
     int getNumPrograms() override { return 1; }
@@ -82,6 +92,9 @@ public:
 
     // Saves the live settings into the active memory, then loads the other one (undoable).
     void switchAbMemory();
+    // Steps through the undo history.
+    void undo();
+    void redo();
     // Copies the live settings and preset name into the inactive memory.
     void copyAbMemory();
 
@@ -117,6 +130,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;   // the unprocessed block, for the bypass fade
     float bypassMix = 0.0f;               // 0 processed only, 1 dry only
 
+    void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     static void silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
     bool isBypassOn() const noexcept;
     void keepDryCopy (const juce::AudioBuffer<float>& buffer, int numSamples, int numChannels);
@@ -129,6 +143,7 @@ private:
     std::function<void()> onStateChanged;   // guarded by callbackLock
 
     void initialisePresetState();
+    void tellHostEveryValue();
     keloecho::PresetLibrary presetLibrary() const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KeloTapeEchoProcessor)

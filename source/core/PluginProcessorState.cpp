@@ -58,6 +58,7 @@ void KeloTapeEchoProcessor::setStateInformation (const void* data, int sizeInByt
     memories.restoreFrom (*document);
     preferences.restoreFrom (*document);
     clearUndoHistory (apvts, undoManager);
+    tellHostEveryValue();
 
     bool editorIsOpen = false;
     {
@@ -72,6 +73,19 @@ void KeloTapeEchoProcessor::setStateInformation (const void* data, int sizeInByt
                                                  processor->notifyStateChanged();
                                          });
     }
+}
+
+// JUCE 7.0.5's LV2 client tells the host a parameter's value (a patch:Set) on the block after
+// the parameter's listeners were told of a change, and at no other time: not after
+// instantiation, not for values a restore leaves as they were, and not in answer to a host's
+// patch:Get, which the plug-in never sees. Telling the listeners every parameter's own value
+// has the next block send them all. Never on the audio thread: the listeners lock.
+void KeloTapeEchoProcessor::tellHostEveryValue()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================
@@ -137,6 +151,7 @@ void KeloTapeEchoProcessor::loadPresetByIndex (int index)
     }
 
     flushParameterTree (apvts);
+    tellHostEveryValue();
     notifyStateChanged();
 }
 
@@ -180,7 +195,20 @@ void KeloTapeEchoProcessor::switchAbMemory()
 
     applyValues (memories.switchSlot (captureValues()));
     flushParameterTree (apvts);
+    tellHostEveryValue();
     notifyStateChanged();
+}
+
+void KeloTapeEchoProcessor::undo()
+{
+    undoManager.undo();
+    tellHostEveryValue();
+}
+
+void KeloTapeEchoProcessor::redo()
+{
+    undoManager.redo();
+    tellHostEveryValue();
 }
 
 void KeloTapeEchoProcessor::copyAbMemory()

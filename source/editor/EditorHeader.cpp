@@ -34,8 +34,8 @@ void KeloTapeEchoEditor::setUpHeader()
         refreshHeader();
     };
     menuButton.onClick = [this] { showMenu(); };
-    undoButton.onClick = [this] { proc.undoManager.undo(); };
-    redoButton.onClick = [this] { proc.undoManager.redo(); };
+    undoButton.onClick = [this] { proc.undo(); };
+    redoButton.onClick = [this] { proc.redo(); };
     abButton.onClick = [this]
     {
         proc.switchAbMemory();

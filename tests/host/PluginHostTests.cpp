@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
+#include <set>
+
 namespace
 {
 constexpr double kSampleRate = 48000.0;
@@ -25,6 +29,68 @@ const ExpectedParameter kParameters[] {
     { "LFO Rate", "4.0" },            { "LFO Waveform", "Sine" },   { "LFO Depth", "0.0" },
     { "Low Cut", "0.0" },             { "High Cut", "0.0" },        { "Master", "7.0" },
     { "Bypass", "Off" },
+};
+
+// The factory presets, in library order.
+const char* const kFactoryPresets[] {
+    "Default Setting",     "Slapback Rockabilly",  "Classic Mode 4",   "Space Wash 11",      "Dub Siren Feedback",
+    "Runaway Oscillation", "Spring Only",          "Surf Spring + Echo", "Worn Tape Lo-Fi", "Pristine Studio",
+    "Tape Warble Chorus",  "Sync 1/8 Dotted",      "Sync 1/4 Triplet Dub", "Mic Preamp Dirt", "P.A. Send 100% Wet",
+    "Stereo Dual Ping",    "Random Wobble",        "Tape Stop Sweep",
+};
+
+// Counts the values the hosted plug-in reports, per hosted parameter.
+class ReportedValues : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ReportedValues (juce::AudioPluginInstance& pluginToWatch) : plugin (pluginToWatch)
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~ReportedValues() override
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->removeListener (this);
+    }
+
+    int total() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        int sum = 0;
+        for (const auto& entry : counts)
+            sum += entry.second;
+        return sum;
+    }
+
+    // The names of the parameters reported at least once.
+    std::set<juce::String> names() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        std::set<juce::String> reported;
+        for (const auto& entry : counts)
+            reported.insert (plugin.getParameters()[entry.first]->getName (128));
+        return reported;
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        counts.clear();
+    }
+
+private:
+    void parameterValueChanged (int index, float) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        ++counts[index];
+    }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioPluginInstance& plugin;
+    mutable std::mutex mutex;
+    std::map<int, int> counts;
 };
 
 void runMessageLoop (int milliseconds)
@@ -304,6 +370,94 @@ TEST_P (RealHost, TheEditorOpensInAWindowAndClosesAgain)
     }
 
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    plugin->releaseResources();
+}
+
+// A host keeps what it has been told; telling it the same again on every block is traffic.
+TEST_P (RealHost, ReportsNothingWhileNothingChanges)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (prepareForLayout (*plugin, 2, 2, kSampleRate, kBlockSize));
+    playImpulse (*plugin, 4 * kBlockSize, kBlockSize, 0.0f);
+    runMessageLoop (50);
+
+    ReportedValues reported (*plugin);
+    playImpulse (*plugin, (int) kSampleRate, kBlockSize, 0.0f);
+    runMessageLoop (50);
+    EXPECT_EQ (reported.total(), 0) << "first for " << (reported.names().empty() ? juce::String() : *reported.names().begin());
+    plugin->releaseResources();
+}
+
+// An LV2 host learns values only from what the plug-in sends: all of them on the first block,
+// and all of them again after a restore, unchanged ones included.
+TEST_P (RealHost, TellsAnLv2HostEveryValueAfterInstantiationAndAfterARestore)
+{
+    if (GetParam() != PluginKind::lv2)
+        GTEST_SKIP() << "a VST3 host reads the values itself";
+
+    std::set<juce::String> everyName;
+    for (const auto& expected : kParameters)
+        everyName.insert (expected.name);
+
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    ASSERT_TRUE (prepareForLayout (*source, 2, 2, kSampleRate, kBlockSize));
+    setNormalised (*parameterNamed (*source, "Mode Selector"), 1.0f);
+    playImpulse (*source, kBlockSize, kBlockSize, 0.0f);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ReportedValues reported (*plugin);
+    ASSERT_TRUE (prepareForLayout (*plugin, 2, 2, kSampleRate, kBlockSize));
+    playImpulse (*plugin, kBlockSize, kBlockSize, 0.0f);
+    EXPECT_EQ (reported.names(), everyName) << "after instantiation";
+    EXPECT_NEAR (parameterNamed (*plugin, "Master")->getValue(), 0.7f, 1.0e-5f);
+
+    reported.clear();
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    playImpulse (*plugin, kBlockSize, kBlockSize, 0.0f);
+    EXPECT_EQ (reported.names(), everyName) << "after a restore";
+    EXPECT_FLOAT_EQ (parameterNamed (*plugin, "Mode Selector")->getValue(), 1.0f) << "REVERB ONLY";
+
+    plugin->releaseResources();
+    source->releaseResources();
+}
+
+// LV2 hosts list the bundle's presets and load them through the plug-in's state.
+TEST_P (RealHost, OffersTheFactoryPresetsToAnLv2Host)
+{
+    if (GetParam() != PluginKind::lv2)
+        GTEST_SKIP() << "the VST3 has one program, which the framework gives VST3 hosts no list for";
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    // The framework's host lists them in the order it finds them.
+    std::set<juce::String> listed;
+    int springOnly = -1;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+    {
+        listed.insert (plugin->getProgramName (i));
+        if (plugin->getProgramName (i) == "Spring Only")
+            springOnly = i;
+    }
+    EXPECT_EQ (listed, std::set<juce::String> (std::begin (kFactoryPresets), std::end (kFactoryPresets)));
+    EXPECT_EQ (plugin->getNumPrograms(), (int) std::size (kFactoryPresets));
+    ASSERT_GE (springOnly, 0);
+
+    ASSERT_TRUE (prepareForLayout (*plugin, 2, 2, kSampleRate, kBlockSize));
+    setNormalised (*parameterNamed (*plugin, "Intensity"), 0.9f);
+    playImpulse (*plugin, kBlockSize, kBlockSize, 0.0f);
+
+    plugin->setCurrentProgram (springOnly);   // REVERB ONLY, reverb 6, the rest at defaults
+    playImpulse (*plugin, kBlockSize, kBlockSize, 0.0f);
+    runMessageLoop (50);
+    EXPECT_FLOAT_EQ (parameterNamed (*plugin, "Mode Selector")->getValue(), 1.0f);
+    EXPECT_NEAR (parameterNamed (*plugin, "Reverb Volume")->getValue(), 0.6f, 1.0e-5f);
+    EXPECT_NEAR (parameterNamed (*plugin, "Intensity")->getValue(), 0.4f, 1.0e-5f) << "back to its default";
     plugin->releaseResources();
 }
 

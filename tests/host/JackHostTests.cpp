@@ -1,6 +1,7 @@
-// The LV2 bundle in a real LV2 host: jalv with its generic GTK interface, on a JACK server of
-// its own with the dummy backend. jalv dumps every message the plug-in sends to the
-// interface; what the plug-in sends is what a host can know of its parameters.
+// Kelo-Tape Echo on a JACK server of its own (dummy backend): the LV2 bundle in jalv, a real LV2
+// host, and the Standalone app. jalv, with its generic GTK interface, dumps every message the
+// plug-in sends to the interface; what the plug-in sends is what a host can know of its
+// parameters.
 
 #include "HostTestPaths.h"
 
@@ -120,6 +121,13 @@ public:
         return true;
     }
 
+    // Sends an interrupt, which a JUCE app on Linux takes as a request to quit.
+    void interrupt()
+    {
+        if (pid > 0)
+            kill (pid, SIGINT);
+    }
+
     void stop()
     {
         if (! running())
@@ -226,21 +234,21 @@ std::map<std::string, float> lastValues (const std::vector<Message>& messages)
     return values;
 }
 
-class JalvHost : public ::testing::Test
+class OnJack : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_FAIL() << "jalv's generic interface needs a display (the test command provides one)";
+            GTEST_FAIL() << "jalv's interface and the Standalone need a display (the test command provides one)";
 
-        home = fs::path (kTestHome).parent_path() / ("KeloJalvTests-" + std::to_string (getpid()));
+        home = fs::path (kTestHome).parent_path() / ("KeloJackHostTests-" + std::to_string (getpid()));
         fs::remove_all (home);
         fs::create_directories (home / ".lv2");
         // JUCE 7's LV2 plug-ins find their own bundle only in the standard folders.
         fs::copy (kLv2Bundle, home / ".lv2" / fs::path (kLv2Bundle).filename(), fs::copy_options::recursive);
 
-        serverName = "kelo-jalv-tests-" + std::to_string (getpid());
+        serverName = "kelo-jack-tests-" + std::to_string (getpid());
         environment = { "HOME=" + home.string(), "JACK_DEFAULT_SERVER=" + serverName, "JACK_NO_START_SERVER=1",
                         "JACK_NO_AUDIO_RESERVATION=1" };
         server = std::make_unique<Program> (
@@ -275,7 +283,8 @@ protected:
     // Starts jalv with the plug-in; extra arguments go before the URI.
     void startHost (std::vector<std::string> arguments = {})
     {
-        arguments.insert (arguments.begin(), { "jalv.gtk3", "-g", "-d" });
+        // Line-buffered, or the last messages would wait in jalv's output buffer.
+        arguments.insert (arguments.begin(), { "stdbuf", "-oL", "jalv.gtk3", "-g", "-d" });
         arguments.push_back (kUri);
         host = std::make_unique<Program> (arguments, environment);
         ASSERT_TRUE (host->started());
@@ -327,6 +336,14 @@ protected:
         return folder;
     }
 
+    // The names of the ports the JACK server has.
+    std::string jackPorts()
+    {
+        Program list ({ "jack_lsp" }, environment);
+        list.finish();
+        return list.text();
+    }
+
     fs::path home;
     std::string serverName;
     std::vector<std::string> environment;
@@ -334,7 +351,7 @@ protected:
 };
 } // namespace
 
-TEST_F (JalvHost, SeesEveryDefaultRightAfterInstantiationAndThenNothingMore)
+TEST_F (OnJack, JalvSeesEveryDefaultRightAfterInstantiationAndThenNothingMore)
 {
     startHost();
     const auto values = lastValues (waitForEveryParameter());
@@ -352,7 +369,7 @@ TEST_F (JalvHost, SeesEveryDefaultRightAfterInstantiationAndThenNothingMore)
                                 << (later.empty() ? "" : later.front().property);
 }
 
-TEST_F (JalvHost, SeesTheValuesOfARestoredState)
+TEST_F (OnJack, JalvSeesTheValuesOfARestoredState)
 {
     // Factory preset 7, "Spring Only": REVERB ONLY with the reverb at 6, the rest at defaults.
     const auto state = writeState ("07");
@@ -374,4 +391,32 @@ TEST_F (JalvHost, SeesTheValuesOfARestoredState)
     const auto later = messagesOfAQuietSecond();
     ASSERT_TRUE (host->running()) << host->text();
     EXPECT_TRUE (later.empty()) << later.size() << " messages in a second without changes";
+}
+
+// The Standalone opens the device type saved in its settings, and saves it again when it quits.
+TEST_F (OnJack, StandaloneOpensTheDeviceTypeItIsSetToAndKeepsTheChoice)
+{
+    const auto settings = home / ".config" / "Kelo-Tape Echo.settings";
+    fs::create_directories (settings.parent_path());
+    std::ofstream (settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                "  <VALUE name=\"audioSetup\">\n"
+                                "    <DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" audioInputDeviceName=\"system\"/>\n"
+                                "  </VALUE>\n</PROPERTIES>\n";
+
+    Program standalone ({ kStandalone }, environment);
+    ASSERT_TRUE (standalone.started());
+    std::string ports;
+    for (int attempt = 0; attempt < 100 && ports.find ("Kelo-Tape Echo:out_1") == std::string::npos; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        ports = jackPorts();
+    }
+    EXPECT_NE (ports.find ("Kelo-Tape Echo:out_2"), std::string::npos) << ports << standalone.text();
+    EXPECT_NE (ports.find ("Kelo-Tape Echo:in_1"), std::string::npos) << ports;
+
+    // The app quits as from its window's close button on an interrupt.
+    ASSERT_TRUE (standalone.running()) << standalone.text();
+    standalone.interrupt();
+    standalone.finish();
+    EXPECT_NE (readText (settings).find ("deviceType=\"JACK\""), std::string::npos) << readText (settings);
 }
