@@ -1,5 +1,6 @@
 // Real-time factor (seconds of audio per CPU second, one core) of the echo engine and
-// of the whole processor callback, at 48 kHz in blocks of 256 samples.
+// of the whole processor callback, at 48 kHz in blocks of 256 and of 16 samples (the
+// argument of each run).
 
 #include "core/PluginProcessor.h"
 #include "engine/EchoEngine.h"
@@ -14,7 +15,6 @@
 namespace
 {
     constexpr double kSampleRate = 48000.0;
-    constexpr int kBlockSize = 256;
     constexpr int kInputSeconds = 4;
 
     using Setting = std::vector<std::pair<const char*, float>>;
@@ -48,7 +48,7 @@ namespace
             }
         }
 
-        std::size_t blocks() const { return left.size() / kBlockSize; }
+        std::size_t blocks (int blockSize) const { return left.size() / (std::size_t) blockSize; }
     };
 
     const TestSignal& testSignal()
@@ -82,6 +82,7 @@ namespace
 
     void engineProcess (benchmark::State& state, const Setting& setting)
     {
+        const int blockSize = (int) state.range (0);
         const auto& signal = testSignal();
         auto engine = std::make_unique<keloecho::EchoEngine>();
         applyToEngine (engine->params, setting);
@@ -89,49 +90,50 @@ namespace
 
         // The processor flushes denormals around every callback; so does this loop.
         juce::ScopedNoDenormals noDenormals;
-        std::vector<float> left (kBlockSize), right (kBlockSize);
+        std::vector<float> left ((std::size_t) blockSize), right ((std::size_t) blockSize);
         std::size_t block = 0;
         for (auto _ : state)
         {
-            const std::size_t offset = (block++ % signal.blocks()) * kBlockSize;
-            std::copy_n (signal.left.begin() + (std::ptrdiff_t) offset, kBlockSize, left.begin());
-            std::copy_n (signal.right.begin() + (std::ptrdiff_t) offset, kBlockSize, right.begin());
-            engine->process (left.data(), right.data(), kBlockSize, 2);
+            const std::size_t offset = (block++ % signal.blocks (blockSize)) * (std::size_t) blockSize;
+            std::copy_n (signal.left.begin() + (std::ptrdiff_t) offset, blockSize, left.begin());
+            std::copy_n (signal.right.begin() + (std::ptrdiff_t) offset, blockSize, right.begin());
+            engine->process (left.data(), right.data(), blockSize, 2);
             benchmark::DoNotOptimize (left.data());
             benchmark::DoNotOptimize (right.data());
         }
-        reportRealTime (state, kBlockSize);
+        reportRealTime (state, blockSize);
     }
 
     void processorBlock (benchmark::State& state, const Setting& setting)
     {
+        const int blockSize = (int) state.range (0);
         const auto& signal = testSignal();
         juce::ScopedJuceInitialiser_GUI framework;
         auto processor = std::make_unique<KeloTapeEchoProcessor>();
         for (const auto& [id, v] : setting)
             if (auto* param = processor->apvts.getParameter (id))
                 param->setValueNotifyingHost (param->convertTo0to1 (v));
-        processor->prepareToPlay (kSampleRate, kBlockSize);
+        processor->prepareToPlay (kSampleRate, blockSize);
 
-        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         std::size_t block = 0;
         for (auto _ : state)
         {
-            const std::size_t offset = (block++ % signal.blocks()) * kBlockSize;
-            buffer.copyFrom (0, 0, signal.left.data() + offset, kBlockSize);
-            buffer.copyFrom (1, 0, signal.right.data() + offset, kBlockSize);
+            const std::size_t offset = (block++ % signal.blocks (blockSize)) * (std::size_t) blockSize;
+            buffer.copyFrom (0, 0, signal.left.data() + offset, blockSize);
+            buffer.copyFrom (1, 0, signal.right.data() + offset, blockSize);
             processor->processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        reportRealTime (state, kBlockSize);
+        reportRealTime (state, blockSize);
         processor->releaseResources();
     }
 }
 
-BENCHMARK_CAPTURE (engineProcess, FactoryDefaults, kFactoryDefaults);
-BENCHMARK_CAPTURE (engineProcess, Heavy, kHeavy);
-BENCHMARK_CAPTURE (processorBlock, FactoryDefaults, kFactoryDefaults);
-BENCHMARK_CAPTURE (processorBlock, Heavy, kHeavy);
+BENCHMARK_CAPTURE (engineProcess, FactoryDefaults, kFactoryDefaults)->Arg (256)->Arg (16);
+BENCHMARK_CAPTURE (engineProcess, Heavy, kHeavy)->Arg (256)->Arg (16);
+BENCHMARK_CAPTURE (processorBlock, FactoryDefaults, kFactoryDefaults)->Arg (256)->Arg (16);
+BENCHMARK_CAPTURE (processorBlock, Heavy, kHeavy)->Arg (256)->Arg (16);
 
 BENCHMARK_MAIN();

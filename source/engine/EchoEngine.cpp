@@ -97,121 +97,234 @@ void EchoEngine::updateFilters (float wear) noexcept
     springA.dispersion = springB.dispersion = springDispersionFor (wear);
 }
 
-inline float EchoEngine::playChain (EchoVoice& voice, float input, float hiss) noexcept
-{
-    return voice.play (input, hiss, (float) rng.next());
-}
-
-inline void EchoEngine::measureRecordLevel (float level, BlockMeasures& m) noexcept
-{
-    recordMeanSquare += (level * level - recordMeanSquare) * recordCoef;
-    if (level > kOverloadLevel)
-        m.overload = true;
-}
-
-inline void EchoEngine::mixSample (float* samplesL, float* samplesR, int j, const MixGains& g, float inL, float inR,
-                                   float yL, float yR, float revL, float revR, const BlockSetup& b, BlockShape shape,
-                                   BlockMeasures& m) noexcept
-{
-    const float dL = b.hasDirect ? inL : 0.0f;
-    const float dR = b.hasDirect ? inR : 0.0f;
-    const float oL = ((dL * g.dry + yL * g.echo) + revL * g.reverb) * g.output * g.power;
-    const float oR = ((dR * g.dry + yR * g.echo) + revR * g.reverb) * g.output * g.power;
-
-    samplesL[j] = voices[0].biquads[kOutputHighPass].process (oL);
-    m.outPeak[0] = largerMagnitude (m.outPeak[0], samplesL[j]);
-    if (shape.mono)
-    {
-        m.outPeak[1] = largerMagnitude (m.outPeak[1], oR);
-    }
-    else
-    {
-        samplesR[j] = voices[1].biquads[kOutputHighPass].process (oR);
-        m.outPeak[1] = largerMagnitude (m.outPeak[1], samplesR[j]);
-    }
-}
-
-// The input stage, the tape transport, the heads, the echo voices and the record head:
-// the tape's feedback loop, with every random draw in the order of the signal flow.
-// With the springs at rest the output is mixed here too, else after the springs.
-template <bool MixHere>
-void EchoEngine::runEchoLoop (float* samplesL, float* samplesR, int first, int n, const BlockSetup& b,
-                              BlockShape shape, BlockMeasures& m) noexcept
+// Everything of the chunk's samples that does not depend on the audio, sample by sample
+// with every random draw in the order of the signal flow: the speed, the gains, where
+// the heads read, the dropout gain, the hiss, and the stamps of the slots the record
+// head will fill. Returns how many samples are ready; a sample whose heads would read
+// what the chunk records is planned already but waits as the first of the next chunk.
+template <bool Dual>
+int EchoEngine::planChunk (int first, int limit, int carried, const BlockSetup& b, const HeadList& heads) noexcept
 {
     ChunkScratch& c = chunk;
-    for (int j = 0; j < n; ++j)
+    if (carried > 0)
     {
-        const double speed = transport.nextSpeed (first + j, rng);
-        gains.step (b.targets);
-
-        const float xL = finiteOrSilence (samplesL[j]);
-        const float xR = shape.mono ? xL : finiteOrSilence (samplesR[j]);
-        m.inPeak[0] = largerMagnitude (m.inPeak[0], xL);
-        m.inPeak[1] = largerMagnitude (m.inPeak[1], xR);
-        const float inL = inputStage (xL, b.inputGain, b.isMic);
-        const float inR = inputStage (xR, b.inputGain, b.isMic);
-
-        float sumL = 0.0f, sumR = 0.0f;
-        for (int head = 0; head < 3; ++head)
+        const int w = c.waiting;
+        c.control[0] = c.control[w];
+        for (int k = 0; k < heads.count; ++k)
         {
-            if (! b.mode.head (head))
-                continue;
-            float hL = 0.0f, hR = 0.0f;
-            tape.read (head, kHeadDistanceSeconds[head], hL, hR);
-            sumL += hL * b.headWeights[head];
-            sumR += hR * b.headWeights[head];
-        }
-
-        const float dropout = dropouts.next (b.wear, sampleRate, rng);
-        const float send = gains.value.send;
-        float yL, yR, rL, rR;
-        if (shape.dual)
-        {
-            // Both voices at once, each with its hiss drawn in turn, left first.
-            const float noiseL = (float) rng.next();
-            const float noiseR = (float) rng.next();
-            EchoVoice::playPair (voices[0], voices[1], sumL * dropout, sumR * dropout, b.hiss, noiseL, noiseR, yL, yR);
-
-            const float sendL = send * inL;
-            const float sendR = send * inR;
-            measureRecordLevel (std::max (std::abs (sendL), std::abs (sendR)), m);
-            rL = voices[0].biquads[kRecordHighPass].process (recordStage (yL, sendL, b.feedback, b.drive));
-            rR = voices[1].biquads[kRecordHighPass].process (recordStage (yR, sendR, b.feedback, b.drive));
-        }
-        else
-        {
-            yL = yR = playChain (voices[0], sumL * dropout, b.hiss);
-
-            const float sendMono = send * ((inL + inR) * 0.5f);
-            measureRecordLevel (std::abs (sendMono), m);
-            rL = rR = voices[0].biquads[kRecordHighPass].process (recordStage (yL, sendMono, b.feedback, b.drive));
-        }
-        tape.write (rL, rR, speed);
-
-        if (MixHere)
-        {
-            mixSample (samplesL, samplesR, j, gains.value, inL, inR, yL, yR, 0.0f, 0.0f, b, shape, m);
-        }
-        else
-        {
-            c.gains[j] = gains.value;
-            c.inL[j] = inL;
-            c.inR[j] = inR;
-            c.yL[j] = yL;
-            c.yR[j] = yR;
+            HeadReads& r = c.heads[k];
+            r.slot[0] = r.slot[w];
+            r.target[0] = r.target[w];
+            r.t0[0] = r.t0[w];
+            r.t1[0] = r.t1[w];
         }
     }
+
+    // The earliest slot the chunk records (stamped already when a sample was carried).
+    const std::int64_t chunkStart = tape.writeCount - carried;
+    const double* const stamp = tape.stamps.data();
+
+    int n = limit;
+    for (int j = carried; j < limit; ++j)
+    {
+        ControlStep& step = c.control[j];
+        const double speed = transport.nextSpeed (first + j, rng);
+        gains.step (b.targets);
+        step.gains = gains.value;
+
+        // The last of the four taps of a read lies two slots after its index.
+        bool readsChunk = false;
+        for (int k = 0; k < heads.count; ++k)
+        {
+            const int head = heads.index[k];
+            const Tape::Found found = tape.search (head, kHeadDistanceSeconds[head]);
+            HeadReads& r = c.heads[k];
+            r.slot[j] = found.slot;
+            r.target[j] = found.target;
+            r.t0[j] = stamp[static_cast<std::size_t> (found.slot)];
+            r.t1[j] = stamp[static_cast<std::size_t> (tape.slotAfter (found.slot))];
+            readsChunk = readsChunk || found.index + 2 >= chunkStart;
+        }
+
+        step.dropout = dropouts.next (b.wear, sampleRate, rng);
+        step.hissL = voices[0].hiss (b.hiss, (float) rng.next());
+        step.hissR = Dual ? voices[1].hiss (b.hiss, (float) rng.next()) : step.hissL;
+        step.writeSlot = tape.advance (speed);
+
+        if (readsChunk && j > 0)
+        {
+            c.waiting = j;
+            n = j;
+            break;
+        }
+    }
+
+    // Apart from the search, so that the divisions run side by side.
+    for (int k = 0; k < heads.count; ++k)
+    {
+        HeadReads& r = c.heads[k];
+        for (int j = 0; j < n; ++j)
+            r.fraction[j] = Tape::fraction (r.target[j], r.t0[j], r.t1[j]);
+    }
+    return n;
+}
+
+void EchoEngine::readInput (const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
+                            BlockMeasures& m) noexcept
+{
+    ChunkScratch& c = chunk;
+    float peakL = m.inPeak[0], peakR = m.inPeak[1];
+    for (int j = 0; j < n; ++j)
+    {
+        const float xL = finiteOrSilence (samplesL[j]);
+        const float xR = shape.mono ? xL : finiteOrSilence (samplesR[j]);
+        peakL = largerMagnitude (peakL, xL);
+        peakR = largerMagnitude (peakR, xR);
+        c.inL[j] = inputStage (xL, b.inputGain, b.isMic);
+        c.inR[j] = inputStage (xR, b.inputGain, b.isMic);
+    }
+    m.inPeak[0] = peakL;
+    m.inPeak[1] = peakR;
+}
+
+// The head sums, head by head, times the dropout gain. In SINGLE only the left track
+// is heard: both tracks hold the same.
+template <bool Dual>
+void EchoEngine::readHeads (int n, const BlockSetup& b, const HeadList& heads) noexcept
+{
+    ChunkScratch& c = chunk;
+    std::fill (c.sumL, c.sumL + n, 0.0f);
+    if (Dual)
+        std::fill (c.sumR, c.sumR + n, 0.0f);
+
+    const float* const left = tape.leftTrack.data();
+    const float* const right = tape.rightTrack.data();
+    for (int k = 0; k < heads.count; ++k)
+    {
+        const float weight = b.headWeights[heads.index[k]];
+        const HeadReads& r = c.heads[k];
+        for (int j = 0; j < n; ++j)
+        {
+            c.sumL[j] += tape.interpolate (left, r.slot[j], r.fraction[j]) * weight;
+            if (Dual)
+                c.sumR[j] += tape.interpolate (right, r.slot[j], r.fraction[j]) * weight;
+        }
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        c.sumL[j] *= c.control[j].dropout;
+        if (Dual)
+            c.sumR[j] *= c.control[j].dropout;
+    }
+}
+
+namespace
+{
+    // A voice's playback sections in their order, copied out so that nothing the loop
+    // stores can alias them; the states go back afterwards.
+    struct PlaybackChain
+    {
+        Biquad section[EchoVoice::kNumPlaybackSections];
+        Biquad recordHighPass;
+
+        explicit PlaybackChain (const EchoVoice& v) noexcept
+        {
+            for (int k = 0; k < EchoVoice::kNumPlaybackSections; ++k)
+                section[k] = v.biquads[EchoVoice::kPlaybackOrder[k]];
+            recordHighPass = v.biquads[kRecordHighPass];
+        }
+
+        float play (float v) noexcept
+        {
+            for (auto& s : section)
+                v = s.process (v);
+            return v;
+        }
+
+        void putBack (EchoVoice& v) const noexcept
+        {
+            for (int k = 0; k < EchoVoice::kNumPlaybackSections; ++k)
+            {
+                v.biquads[EchoVoice::kPlaybackOrder[k]].z1 = section[k].z1;
+                v.biquads[EchoVoice::kPlaybackOrder[k]].z2 = section[k].z2;
+            }
+            v.biquads[kRecordHighPass].z1 = recordHighPass.z1;
+            v.biquads[kRecordHighPass].z2 = recordHighPass.z2;
+        }
+    };
+}
+
+// The echo voices and the record head: hiss and playback filters on the head sums, the
+// record send with its level, the record curve and high-pass, and the tape's new slots.
+template <bool Dual>
+void EchoEngine::runVoices (int n, const BlockSetup& b, BlockMeasures& m) noexcept
+{
+    ChunkScratch& c = chunk;
+    PlaybackChain chainL (voices[0]), chainR (voices[Dual ? 1 : 0]);
+    float meanSquare = recordMeanSquare;
+    const float coef = recordCoef;
+    bool overload = m.overload;
+    float* const left = tape.leftTrack.data();
+    float* const right = tape.rightTrack.data();
+
+    for (int j = 0; j < n; ++j)
+    {
+        const ControlStep& step = c.control[j];
+        const float send = step.gains.send;
+        const auto slot = static_cast<std::size_t> (step.writeSlot);
+        float level;
+        if (Dual)
+        {
+            const float yL = chainL.play (step.hissL + c.sumL[j]);
+            const float yR = chainR.play (step.hissR + c.sumR[j]);
+            c.yL[j] = yL;
+            c.yR[j] = yR;
+            const float sendL = send * c.inL[j];
+            const float sendR = send * c.inR[j];
+            level = std::max (std::abs (sendL), std::abs (sendR));
+            left[slot] = chainL.recordHighPass.process (recordStage (yL, sendL, b.feedback, b.drive));
+            right[slot] = chainR.recordHighPass.process (recordStage (yR, sendR, b.feedback, b.drive));
+        }
+        else
+        {
+            const float y = chainL.play (step.hissL + c.sumL[j]);
+            c.yL[j] = c.yR[j] = y;
+            const float sendMono = send * ((c.inL[j] + c.inR[j]) * 0.5f);
+            level = std::abs (sendMono);
+            const float r = chainL.recordHighPass.process (recordStage (y, sendMono, b.feedback, b.drive));
+            left[slot] = right[slot] = r;
+        }
+
+        meanSquare += (level * level - meanSquare) * coef;
+        overload = overload || level > kOverloadLevel;
+    }
+
+    chainL.putBack (voices[0]);
+    if (Dual)
+        chainR.putBack (voices[1]);
+    recordMeanSquare = meanSquare;
+    m.overload = overload;
 }
 
 // The springs run while the mode has the reverb or its gain is still fading out.
 void EchoEngine::runSprings (int n, const BlockSetup& b, BlockShape shape) noexcept
 {
     ChunkScratch& c = chunk;
+
+    // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
+    if (! b.reverbOn && ! (c.control[0].gains.reverb > kReverbTailGain))
+    {
+        std::fill (c.revL, c.revL + n, 0.0f);
+        std::fill (c.revR, c.revR + n, 0.0f);
+        return;
+    }
+
     int j = 0;
     while (j < n)
     {
         int end = j;
-        while (end < n && (b.reverbOn || c.gains[end].reverb > kReverbTailGain))
+        while (end < n && (b.reverbOn || c.control[end].gains.reverb > kReverbTailGain))
             ++end;
 
         if (end > j)
@@ -240,8 +353,66 @@ void EchoEngine::runSprings (int n, const BlockSetup& b, BlockShape shape) noexc
 void EchoEngine::mixOutput (float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
 {
     const ChunkScratch& c = chunk;
+    Biquad highPassL = voices[0].biquads[kOutputHighPass];
+    Biquad highPassR = voices[1].biquads[kOutputHighPass];
+    float peakL = m.outPeak[0], peakR = m.outPeak[1];
+
     for (int j = 0; j < n; ++j)
-        mixSample (samplesL, samplesR, j, c.gains[j], c.inL[j], c.inR[j], c.yL[j], c.yR[j], c.revL[j], c.revR[j], b, shape, m);
+    {
+        const MixGains& g = c.control[j].gains;
+        const float dL = b.hasDirect ? c.inL[j] : 0.0f;
+        const float dR = b.hasDirect ? c.inR[j] : 0.0f;
+        const float oL = ((dL * g.dry + c.yL[j] * g.echo) + c.revL[j] * g.reverb) * g.output * g.power;
+        const float oR = ((dR * g.dry + c.yR[j] * g.echo) + c.revR[j] * g.reverb) * g.output * g.power;
+
+        const float outL = highPassL.process (oL);
+        samplesL[j] = outL;
+        peakL = largerMagnitude (peakL, outL);
+        if (shape.mono)
+        {
+            peakR = largerMagnitude (peakR, oR);
+        }
+        else
+        {
+            const float outR = highPassR.process (oR);
+            samplesR[j] = outR;
+            peakR = largerMagnitude (peakR, outR);
+        }
+    }
+
+    voices[0].biquads[kOutputHighPass].z1 = highPassL.z1;
+    voices[0].biquads[kOutputHighPass].z2 = highPassL.z2;
+    voices[1].biquads[kOutputHighPass].z1 = highPassR.z1;
+    voices[1].biquads[kOutputHighPass].z2 = highPassR.z2;
+    m.outPeak[0] = peakL;
+    m.outPeak[1] = peakR;
+}
+
+template <bool Dual>
+void EchoEngine::processShape (float* samplesL, float* samplesR, int numSamples, const BlockSetup& b, BlockShape shape,
+                               BlockMeasures& m) noexcept
+{
+    HeadList heads;
+    for (int head = 0; head < 3; ++head)
+        if (b.mode.head (head))
+            heads.index[heads.count++] = head;
+
+    int carried = 0;
+    for (int first = 0; first < numSamples;)
+    {
+        const int limit = std::min (kChunkSamples, numSamples - first);
+        const int n = planChunk<Dual> (first, limit, carried, b, heads);
+        carried = n < limit ? 1 : 0;
+
+        float* const left = samplesL + first;
+        float* const right = shape.mono ? nullptr : samplesR + first;
+        readInput (left, right, n, b, shape, m);
+        readHeads<Dual> (n, b, heads);
+        runVoices<Dual> (n, b, m);
+        runSprings (n, b, shape);
+        mixOutput (left, right, n, b, shape, m);
+        first += n;
+    }
 }
 
 void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept
@@ -254,27 +425,10 @@ void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int 
     BlockMeasures m;
     const BlockShape shape { mono, ! mono && params.stereoMode };
 
-    // Sample by sample, a short chunk at a time: while the springs run they take their
-    // share of a chunk in one go, after the echo loop and before the mix, which lets
-    // their long chains overlap; nothing in the echo loop depends on them.
-    for (int first = 0; first < numSamples; first += kChunkSamples)
-    {
-        const int n = std::min (kChunkSamples, numSamples - first);
-        float* const left = samplesL + first;
-        float* const right = mono ? nullptr : samplesR + first;
-
-        // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
-        if (! b.reverbOn && ! (gains.value.reverb > kReverbTailGain))
-        {
-            runEchoLoop<true> (left, right, first, n, b, shape, m);
-        }
-        else
-        {
-            runEchoLoop<false> (left, right, first, n, b, shape, m);
-            runSprings (n, b, shape);
-            mixOutput (left, right, n, b, shape, m);
-        }
-    }
+    if (shape.dual)
+        processShape<true> (samplesL, samplesR, numSamples, b, shape, m);
+    else
+        processShape<false> (samplesL, samplesR, numSamples, b, shape, m);
 
     finishBlock (m, numSamples);
 }

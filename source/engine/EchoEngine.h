@@ -52,12 +52,44 @@ private:
         bool dual;   // two independent echo channels
     };
 
-    // What the passes over one chunk of a block hand on to each other, per sample.
+    // The heads a block reads, in order.
+    struct HeadList
+    {
+        int index[3];
+        int count = 0;
+    };
+
+    // A block is worked through in chunks, stage by stage over each chunk: first all that
+    // does not depend on the audio (speeds, stamps, where the heads read, the random
+    // draws, the gains), then the input, the head reads, the echo voices and the record
+    // head, the springs and the mix. A chunk ends before any head would read what the
+    // chunk itself records.
     static constexpr int kChunkSamples = 64;
+
+    // What one sample needs that does not depend on the audio.
+    struct ControlStep
+    {
+        MixGains gains;
+        std::int64_t writeSlot;
+        float dropout, hissL, hissR;
+    };
+
+    // Where the heads read, per head read (in order) and sample: the slot found, and
+    // the target and stamps the fraction between the slot and the next comes from.
+    struct HeadReads
+    {
+        std::int64_t slot[kChunkSamples];
+        double target[kChunkSamples], t0[kChunkSamples], t1[kChunkSamples];
+        float fraction[kChunkSamples];
+    };
+
     struct ChunkScratch
     {
-        MixGains gains[kChunkSamples];
+        ControlStep control[kChunkSamples];
+        HeadReads heads[3];
+        int waiting = 0;   // the planned sample that waits for the next chunk
         float inL[kChunkSamples], inR[kChunkSamples];
+        float sumL[kChunkSamples], sumR[kChunkSamples];
         float yL[kChunkSamples], yR[kChunkSamples];
         float revL[kChunkSamples], revR[kChunkSamples];
         float springIn[kChunkSamples];
@@ -78,15 +110,19 @@ private:
 
     BlockSetup beginBlock() noexcept;
     void updateFilters (float wear) noexcept;
-    template <bool MixHere>
-    void runEchoLoop (float* samplesL, float* samplesR, int first, int n, const BlockSetup& b,
-                      BlockShape shape, BlockMeasures& m) noexcept;
+    template <bool Dual>
+    void processShape (float* samplesL, float* samplesR, int numSamples, const BlockSetup& b, BlockShape shape,
+                       BlockMeasures& m) noexcept;
+    template <bool Dual>
+    int planChunk (int first, int limit, int carried, const BlockSetup& b, const HeadList& heads) noexcept;
+    void readInput (const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
+                    BlockMeasures& m) noexcept;
+    template <bool Dual>
+    void readHeads (int n, const BlockSetup& b, const HeadList& heads) noexcept;
+    template <bool Dual>
+    void runVoices (int n, const BlockSetup& b, BlockMeasures& m) noexcept;
     void runSprings (int n, const BlockSetup& b, BlockShape shape) noexcept;
-    float playChain (EchoVoice& voice, float input, float hissLevel) noexcept;
     void mixOutput (float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept;
-    void mixSample (float* samplesL, float* samplesR, int j, const MixGains& g, float inL, float inR, float yL, float yR,
-                    float revL, float revR, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept;
-    void measureRecordLevel (float level, BlockMeasures& m) noexcept;
     void finishBlock (const BlockMeasures& m, int numSamples) noexcept;
 };
 

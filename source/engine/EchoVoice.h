@@ -51,40 +51,17 @@ struct EchoVoice
         noisePole = other.noisePole;
     }
 
-    // One head-sum sample through hiss and the playback filters. whiteNoise is one
-    // uniform draw in [-1, 1).
-    float play (float input, float hissLevel, float whiteNoise) noexcept
-    {
-        float v = addHiss (input, hissLevel, whiteNoise);
-        for (const int section : kPlaybackOrder)
-            v = biquads[section].process (v);
-        return v;
-    }
-
-    // Both sides of a stereo echo, the same as a.play and then b.play; the two filter
-    // chains are stepped side by side so that they overlap.
-    static void playPair (EchoVoice& a, EchoVoice& b, float inputA, float inputB, float hissLevel,
-                          float whiteNoiseA, float whiteNoiseB, float& outA, float& outB) noexcept
-    {
-        float va = a.addHiss (inputA, hissLevel, whiteNoiseA);
-        float vb = b.addHiss (inputB, hissLevel, whiteNoiseB);
-        for (const int section : kPlaybackOrder)
-        {
-            va = a.biquads[section].process (va);
-            vb = b.biquads[section].process (vb);
-        }
-        outA = va;
-        outB = vb;
-    }
-
-private:
-    static constexpr int kPlaybackOrder[6] { kLowCut, kHeadBump, kTapeLoss, kTapeLoss2, kBass, kTreble };
-
-    float addHiss (float input, float hissLevel, float whiteNoise) noexcept
+    // The next hiss sample, white noise through the hiss low-pass; it depends on nothing
+    // but the draws, so a run of samples can be worked out ahead of the audio.
+    float hiss (float hissLevel, float whiteNoise) noexcept
     {
         noiseState = (noiseState - whiteNoise) * noisePole + whiteNoise;
-        return noiseState * hissLevel * 3.0f + input;
+        return noiseState * hissLevel * 3.0f;
     }
+
+    // The sections that colour the head sum, in the order they run.
+    static constexpr int kNumPlaybackSections = 6;
+    static constexpr int kPlaybackOrder[kNumPlaybackSections] { kLowCut, kHeadBump, kTapeLoss, kTapeLoss2, kBass, kTreble };
 };
 
 } // namespace keloecho

@@ -40,18 +40,64 @@ struct Tape
     // Records one sample pair and advances the tape by speed / fs seconds of tape.
     void write (float sampleL, float sampleR, double speed) noexcept
     {
-        const auto i = static_cast<std::size_t> (writeSlot);
-        leftTrack[i] = sampleL;
-        rightTrack[i] = sampleR;
-        stamps[i] = tapePosition;
+        record (advance (speed), sampleL, sampleR);
+    }
+
+    // The stamp half of a write: stamps the next slot with the tape position, moves the
+    // tape on and returns the slot, whose samples `record` stores later. Reads only look
+    // at stamps until they interpolate, so a run of samples can be stamped ahead.
+    std::int64_t advance (double speed) noexcept
+    {
+        const std::int64_t slot = writeSlot;
+        stamps[static_cast<std::size_t> (slot)] = tapePosition;
         ++writeCount;
         writeSlot = nextSlot (writeSlot);
         tapePosition += speed / sampleRate;
+        return slot;
     }
+
+    void record (std::int64_t slot, float sampleL, float sampleR) noexcept
+    {
+        const auto i = static_cast<std::size_t> (slot);
+        leftTrack[i] = sampleL;
+        rightTrack[i] = sampleR;
+    }
+
+    // Where a head reads: the slot before the target position and the fraction of the
+    // way to the next one. `index` is the slot's absolute index.
+    struct Point
+    {
+        std::int64_t index, slot;
+        float fraction;
+    };
 
     // Reads both tracks at `distance` seconds of tape behind the newest recorded slot,
     // starting the search where head `head` (0..2) found its previous read.
     void read (int head, double distance, float& outLeft, float& outRight) noexcept
+    {
+        const Point p = locate (head, distance);
+        outLeft = interpolate (leftTrack.data(), p.slot, p.fraction);
+        outRight = interpolate (rightTrack.data(), p.slot, p.fraction);
+    }
+
+    // The search half of a read: finds the point `distance` behind the newest stamped slot.
+    Point locate (int head, double distance) noexcept
+    {
+        const Found found = search (head, distance);
+        const double* const stamp = stamps.data();
+        const double t0 = stamp[static_cast<std::size_t> (found.slot)];
+        const double t1 = stamp[static_cast<std::size_t> (nextSlot (found.slot))];
+        return { found.index, found.slot, fraction (found.target, t0, t1) };
+    }
+
+    // The slot whose stamp is the last at or before the target position.
+    struct Found
+    {
+        std::int64_t index, slot;
+        double target;
+    };
+
+    Found search (int head, double distance) noexcept
     {
         const double* const stamp = stamps.data();
         const double target = stamp[previousSlot (writeSlot)] - distance;
@@ -97,33 +143,34 @@ struct Tape
         headPos[h] = s;
         headSlot[h] = slot;
 
-        // The four taps wrap around the end of the loop only rarely.
-        std::size_t im1, i0, i1, i2;
-        if (slot >= 1 && slot + 2 < size)
-        {
-            i0 = static_cast<std::size_t> (slot);
-            im1 = i0 - 1;
-            i1 = i0 + 1;
-            i2 = i0 + 2;
-        }
-        else
-        {
-            im1 = static_cast<std::size_t> (previousSlot (slot));
-            i0 = static_cast<std::size_t> (slot);
-            i1 = static_cast<std::size_t> (nextSlot (slot));
-            i2 = static_cast<std::size_t> (nextSlot (static_cast<std::int64_t> (i1)));
-        }
+        return { s, slot, target };
+    }
 
-        const double t0 = stamp[i0];
-        const double t1 = stamp[i1];
+    // How far the target lies from the stamp t0 of the found slot towards the next, t1.
+    static float fraction (double target, double t0, double t1) noexcept
+    {
         float f = t1 > t0 ? static_cast<float> ((target - t0) / (t1 - t0)) : 0.0f;
         f = f < 1.0f ? f : 1.0f;
         f = f > 0.0f ? f : 0.0f;
+        return f;
+    }
 
-        const float* const left = leftTrack.data();
-        const float* const right = rightTrack.data();
-        outLeft = catmullRom (left[im1], left[i0], left[i1], left[i2], f);
-        outRight = catmullRom (right[im1], right[i0], right[i1], right[i2], f);
+    std::int64_t slotAfter (std::int64_t slot) const noexcept { return nextSlot (slot); }
+
+    // One track at a located point, from the four slots around it.
+    float interpolate (const float* track, std::int64_t slot, float fraction) const noexcept
+    {
+        // The four taps wrap around the end of the loop only rarely.
+        if (slot >= 1 && slot + 2 < size)
+        {
+            const float* const y = track + slot;
+            return catmullRom (y[-1], y[0], y[1], y[2], fraction);
+        }
+        const auto i0 = static_cast<std::size_t> (slot);
+        const auto im1 = static_cast<std::size_t> (previousSlot (slot));
+        const auto i1 = static_cast<std::size_t> (nextSlot (slot));
+        const auto i2 = static_cast<std::size_t> (nextSlot (static_cast<std::int64_t> (i1)));
+        return catmullRom (track[im1], track[i0], track[i1], track[i2], fraction);
     }
 
     // Four-point cubic Hermite in Horner form, f in [0, 1] between y0 and y1.
