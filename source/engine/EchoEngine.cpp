@@ -97,82 +97,80 @@ void EchoEngine::updateFilters (float wear) noexcept
     springA.dispersion = springB.dispersion = springDispersionFor (wear);
 }
 
-// Everything of the chunk's samples that does not depend on the audio, sample by sample
-// with every random draw in the order of the signal flow: the speed, the gains, where
-// the heads read, the dropout gain, the hiss, and the stamps of the slots the record
-// head will fill. Returns how many samples are ready; a sample whose heads would read
-// what the chunk records is planned already but waits as the first of the next chunk.
+// Everything of the chunk's samples that does not depend on the audio: sample by sample
+// with every random draw in the order of the signal flow, the speed, the gains, the
+// dropout gain, the hiss and the stamps of the slots the record head will fill; then,
+// head by head, where each sample's read lies. Returns how many samples the chunk has:
+// it ends before the first sample whose nearest head would reach a slot it records.
 template <bool Dual>
-int EchoEngine::planChunk (int first, int limit, int carried, const BlockSetup& b, const HeadList& heads) noexcept
+int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, const BlockSetup& b, const HeadList& heads) noexcept
 {
-    ChunkScratch& c = chunk;
-    if (carried > 0)
-    {
-        const int w = c.waiting;
-        c.control[0] = c.control[w];
-        for (int k = 0; k < heads.count; ++k)
-        {
-            HeadReads& r = c.heads[k];
-            r.slot[0] = r.slot[w];
-            r.target[0] = r.target[w];
-            r.t0[0] = r.t0[w];
-            r.t1[0] = r.t1[w];
-        }
-    }
-
-    // The earliest slot the chunk records (stamped already when a sample was carried).
-    const std::int64_t chunkStart = tape.writeCount - carried;
     const double* const stamp = tape.stamps.data();
+    const std::int64_t chunkStart = tape.writeCount;
+    const std::int64_t firstSlot = tape.writeSlot;
 
-    int n = limit;
-    for (int j = carried; j < limit; ++j)
+    // A read whose target reaches the stamp two slots before the chunk needs a tap in it.
+    const double edge = stamp[static_cast<std::size_t> (tape.slotBefore (firstSlot, 2))];
+    double newest = stamp[static_cast<std::size_t> (tape.slotBefore (firstSlot, 1))];
+    double position = tape.tapePosition;
+
+    int n = 0;
+    for (; n < limit; ++n)
     {
-        ControlStep& step = c.control[j];
-        const double speed = transport.nextSpeed (first + j, rng);
+        if (n > 0 && heads.count > 0 && newest - heads.nearest >= edge)
+            break;
+
+        ControlStep& step = c.control[n];
+        const double speed = transport.nextSpeed (first + n, rng);
         gains.step (b.targets);
         step.gains = gains.value;
-
-        // The last of the four taps of a read lies two slots after its index.
-        bool readsChunk = false;
-        for (int k = 0; k < heads.count; ++k)
-        {
-            const int head = heads.index[k];
-            const Tape::Found found = tape.search (head, kHeadDistanceSeconds[head]);
-            HeadReads& r = c.heads[k];
-            r.slot[j] = found.slot;
-            r.target[j] = found.target;
-            r.t0[j] = stamp[static_cast<std::size_t> (found.slot)];
-            r.t1[j] = stamp[static_cast<std::size_t> (tape.slotAfter (found.slot))];
-            readsChunk = readsChunk || found.index + 2 >= chunkStart;
-        }
-
         step.dropout = dropouts.next (b.wear, sampleRate, rng);
         step.hissL = voices[0].hiss (b.hiss, (float) rng.next());
         step.hissR = Dual ? voices[1].hiss (b.hiss, (float) rng.next()) : step.hissL;
-        step.writeSlot = tape.advance (speed);
 
-        if (readsChunk && j > 0)
-        {
-            c.waiting = j;
-            n = j;
-            break;
-        }
+        c.newestStamp[n] = newest;
+        c.stamps[n] = position;
+        newest = position;
+        position += speed / tape.sampleRate;
     }
 
-    // Apart from the search, so that the divisions run side by side.
+    // The reads see only stamps from before the chunk, which are all in place.
     for (int k = 0; k < heads.count; ++k)
     {
+        const int head = heads.index[k];
+        const double distance = kHeadDistanceSeconds[head];
         HeadReads& r = c.heads[k];
+        Tape::Cursor cursor = tape.cursorOf (head);
+        std::int64_t nextWrite = firstSlot;
         for (int j = 0; j < n; ++j)
-            r.fraction[j] = Tape::fraction (r.target[j], r.t0[j], r.t1[j]);
+        {
+            const double target = c.newestStamp[j] - distance;
+            tape.seek (cursor, target, chunkStart + j, nextWrite);
+            r.slot[j] = static_cast<int> (cursor.slot);
+            r.target[j] = target;
+            r.t0[j] = stamp[static_cast<std::size_t> (cursor.slot)];
+            r.t1[j] = stamp[static_cast<std::size_t> (tape.slotAfter (cursor.slot))];
+            nextWrite = tape.slotAfter (nextWrite);
+        }
+        tape.moveCursor (head, cursor);
+
+        // Apart from the search, so that the divisions run side by side.
+        Tape::fractions (r.target, r.t0, r.t1, r.fraction, n);
     }
+
+    std::int64_t slot = firstSlot;
+    for (int j = 0; j < n; ++j)
+    {
+        c.control[j].writeSlot = slot;
+        slot = tape.slotAfter (slot);
+    }
+    tape.stampRun (c.stamps, n, position);
     return n;
 }
 
-void EchoEngine::readInput (const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
+void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
                             BlockMeasures& m) noexcept
 {
-    ChunkScratch& c = chunk;
     float peakL = m.inPeak[0], peakR = m.inPeak[1];
     for (int j = 0; j < n; ++j)
     {
@@ -190,9 +188,8 @@ void EchoEngine::readInput (const float* samplesL, const float* samplesR, int n,
 // The head sums, head by head, times the dropout gain. In SINGLE only the left track
 // is heard: both tracks hold the same.
 template <bool Dual>
-void EchoEngine::readHeads (int n, const BlockSetup& b, const HeadList& heads) noexcept
+void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup& b, const HeadList& heads) noexcept
 {
-    ChunkScratch& c = chunk;
     std::fill (c.sumL, c.sumL + n, 0.0f);
     if (Dual)
         std::fill (c.sumR, c.sumR + n, 0.0f);
@@ -203,12 +200,9 @@ void EchoEngine::readHeads (int n, const BlockSetup& b, const HeadList& heads) n
     {
         const float weight = b.headWeights[heads.index[k]];
         const HeadReads& r = c.heads[k];
-        for (int j = 0; j < n; ++j)
-        {
-            c.sumL[j] += tape.interpolate (left, r.slot[j], r.fraction[j]) * weight;
-            if (Dual)
-                c.sumR[j] += tape.interpolate (right, r.slot[j], r.fraction[j]) * weight;
-        }
+        tape.addReads (left, r.slot, r.fraction, weight, c.sumL, n);
+        if (Dual)
+            tape.addReads (right, r.slot, r.fraction, weight, c.sumR, n);
     }
 
     for (int j = 0; j < n; ++j)
@@ -258,9 +252,8 @@ namespace
 // The echo voices and the record head: hiss and playback filters on the head sums, the
 // record send with its level, the record curve and high-pass, and the tape's new slots.
 template <bool Dual>
-void EchoEngine::runVoices (int n, const BlockSetup& b, BlockMeasures& m) noexcept
+void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept
 {
-    ChunkScratch& c = chunk;
     PlaybackChain chainL (voices[0]), chainR (voices[Dual ? 1 : 0]);
     float meanSquare = recordMeanSquare;
     const float coef = recordCoef;
@@ -308,9 +301,8 @@ void EchoEngine::runVoices (int n, const BlockSetup& b, BlockMeasures& m) noexce
 }
 
 // The springs run while the mode has the reverb or its gain is still fading out.
-void EchoEngine::runSprings (int n, const BlockSetup& b, BlockShape shape) noexcept
+void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockShape shape) noexcept
 {
-    ChunkScratch& c = chunk;
 
     // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
     if (! b.reverbOn && ! (c.control[0].gains.reverb > kReverbTailGain))
@@ -350,9 +342,8 @@ void EchoEngine::runSprings (int n, const BlockSetup& b, BlockShape shape) noexc
     }
 }
 
-void EchoEngine::mixOutput (float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
+void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
 {
-    const ChunkScratch& c = chunk;
     Biquad highPassL = voices[0].biquads[kOutputHighPass];
     Biquad highPassR = voices[1].biquads[kOutputHighPass];
     float peakL = m.outPeak[0], peakR = m.outPeak[1];
@@ -393,24 +384,26 @@ void EchoEngine::processShape (float* samplesL, float* samplesR, int numSamples,
                                BlockMeasures& m) noexcept
 {
     HeadList heads;
+    for (int head = 2; head >= 0; --head)
+        if (b.mode.head (head))
+            heads.nearest = kHeadDistanceSeconds[head];
     for (int head = 0; head < 3; ++head)
         if (b.mode.head (head))
             heads.index[heads.count++] = head;
 
-    int carried = 0;
     for (int first = 0; first < numSamples;)
     {
         const int limit = std::min (kChunkSamples, numSamples - first);
-        const int n = planChunk<Dual> (first, limit, carried, b, heads);
-        carried = n < limit ? 1 : 0;
+        // The scratch is handed on as a reference of its own, which nothing else aliases.
+        const int n = planChunk<Dual> (chunk, first, limit, b, heads);
 
         float* const left = samplesL + first;
         float* const right = shape.mono ? nullptr : samplesR + first;
-        readInput (left, right, n, b, shape, m);
-        readHeads<Dual> (n, b, heads);
-        runVoices<Dual> (n, b, m);
-        runSprings (n, b, shape);
-        mixOutput (left, right, n, b, shape, m);
+        readInput (chunk, left, right, n, b, shape, m);
+        readHeads<Dual> (chunk, n, b, heads);
+        runVoices<Dual> (chunk, n, b, m);
+        runSprings (chunk, n, b, shape);
+        mixOutput (chunk, left, right, n, b, shape, m);
         first += n;
     }
 }

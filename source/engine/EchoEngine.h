@@ -57,6 +57,7 @@ private:
     {
         int index[3];
         int count = 0;
+        double nearest = 0.0;   // the shortest distance among them
     };
 
     // A block is worked through in chunks, stage by stage over each chunk: first all that
@@ -78,7 +79,7 @@ private:
     // the target and stamps the fraction between the slot and the next comes from.
     struct HeadReads
     {
-        std::int64_t slot[kChunkSamples];
+        int slot[kChunkSamples];   // narrower than the tape's counters, which it cannot alias
         double target[kChunkSamples], t0[kChunkSamples], t1[kChunkSamples];
         float fraction[kChunkSamples];
     };
@@ -87,7 +88,8 @@ private:
     {
         ControlStep control[kChunkSamples];
         HeadReads heads[3];
-        int waiting = 0;   // the planned sample that waits for the next chunk
+        double newestStamp[kChunkSamples];   // of the slot written last before each sample
+        double stamps[kChunkSamples];        // of the slots the chunk writes
         float inL[kChunkSamples], inR[kChunkSamples];
         float sumL[kChunkSamples], sumR[kChunkSamples];
         float yL[kChunkSamples], yR[kChunkSamples];
@@ -114,15 +116,15 @@ private:
     void processShape (float* samplesL, float* samplesR, int numSamples, const BlockSetup& b, BlockShape shape,
                        BlockMeasures& m) noexcept;
     template <bool Dual>
-    int planChunk (int first, int limit, int carried, const BlockSetup& b, const HeadList& heads) noexcept;
-    void readInput (const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
+    int planChunk (ChunkScratch& __restrict c, int first, int limit, const BlockSetup& b, const HeadList& heads) noexcept;
+    void readInput (ChunkScratch& __restrict c, const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
                     BlockMeasures& m) noexcept;
     template <bool Dual>
-    void readHeads (int n, const BlockSetup& b, const HeadList& heads) noexcept;
+    void readHeads (ChunkScratch& __restrict c, int n, const BlockSetup& b, const HeadList& heads) noexcept;
     template <bool Dual>
-    void runVoices (int n, const BlockSetup& b, BlockMeasures& m) noexcept;
-    void runSprings (int n, const BlockSetup& b, BlockShape shape) noexcept;
-    void mixOutput (float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept;
+    void runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept;
+    void runSprings (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockShape shape) noexcept;
+    void mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept;
     void finishBlock (const BlockMeasures& m, int numSamples) noexcept;
 };
 

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace keloecho
 {
 
@@ -40,20 +44,29 @@ struct Tape
     // Records one sample pair and advances the tape by speed / fs seconds of tape.
     void write (float sampleL, float sampleR, double speed) noexcept
     {
-        record (advance (speed), sampleL, sampleR);
-    }
-
-    // The stamp half of a write: stamps the next slot with the tape position, moves the
-    // tape on and returns the slot, whose samples `record` stores later. Reads only look
-    // at stamps until they interpolate, so a run of samples can be stamped ahead.
-    std::int64_t advance (double speed) noexcept
-    {
         const std::int64_t slot = writeSlot;
         stamps[static_cast<std::size_t> (slot)] = tapePosition;
         ++writeCount;
         writeSlot = nextSlot (writeSlot);
         tapePosition += speed / sampleRate;
-        return slot;
+        record (slot, sampleL, sampleR);
+    }
+
+    // Stamps the next n slots with the given tape positions, ahead of their samples
+    // (`record` stores those later), and moves the tape on to `position`, the position of
+    // the slot after them. Reads look only at stamps until they interpolate.
+    void stampRun (const double* positions, int n, double position) noexcept
+    {
+        double* const stamp = stamps.data();
+        std::int64_t slot = writeSlot;
+        for (int j = 0; j < n; ++j)
+        {
+            stamp[static_cast<std::size_t> (slot)] = positions[j];
+            slot = nextSlot (slot);
+        }
+        writeCount += n;
+        writeSlot = slot;
+        tapePosition = position;
     }
 
     void record (std::int64_t slot, float sampleL, float sampleR) noexcept
@@ -99,25 +112,53 @@ struct Tape
 
     Found search (int head, double distance) noexcept
     {
+        const double target = stamps[static_cast<std::size_t> (previousSlot (writeSlot))] - distance;
+        Cursor cursor = cursorOf (head);
+        seek (cursor, target, writeCount, writeSlot);
+        moveCursor (head, cursor);
+        return { cursor.index, cursor.slot, target };
+    }
+
+    // A head's search start: the absolute index of its previous read and that index's slot.
+    struct Cursor
+    {
+        std::int64_t index, slot;
+    };
+
+    Cursor cursorOf (int head) const noexcept
+    {
+        const auto h = static_cast<std::size_t> (head);
+        return { headPos[h], headSlot[h] };
+    }
+
+    void moveCursor (int head, const Cursor& cursor) noexcept
+    {
+        const auto h = static_cast<std::size_t> (head);
+        headPos[h] = cursor.index;
+        headSlot[h] = cursor.slot;
+    }
+
+    // Moves the cursor to the last slot whose stamp is at or before the target, as a read
+    // made when `written` slots had been written (the next of them in slot `nextWrite`).
+    void seek (Cursor& cursor, double target, std::int64_t written, std::int64_t nextWrite) const noexcept
+    {
         const double* const stamp = stamps.data();
-        const double target = stamp[previousSlot (writeSlot)] - distance;
 
         // Keeps all four interpolation taps inside the stored span.
-        const std::int64_t lo = writeCount - size + 3;
-        const std::int64_t hi = writeCount - 3;
+        const std::int64_t lo = written - size + 3;
+        const std::int64_t hi = written - 3;
 
-        const auto h = static_cast<std::size_t> (head);
-        std::int64_t s = headPos[h];
-        std::int64_t slot = headSlot[h];
-        if (s > writeCount - 4)
+        std::int64_t s = cursor.index;
+        std::int64_t slot = cursor.slot;
+        if (s > written - 4)
         {
-            s = writeCount - 4;
-            slot = slotBack (writeSlot, 4);
+            s = written - 4;
+            slot = slotBack (nextWrite, 4);
         }
         if (s < lo)
         {
             s = lo;
-            slot = slotAhead (writeSlot, 3);   // lo is writeCount + 3 less one whole loop
+            slot = slotAhead (nextWrite, 3);   // lo is written + 3 less one whole loop
         }
 
         const std::int64_t start = s;
@@ -140,10 +181,7 @@ struct Tape
             }
         }
 
-        headPos[h] = s;
-        headSlot[h] = slot;
-
-        return { s, slot, target };
+        cursor = { s, slot };
     }
 
     // How far the target lies from the stamp t0 of the found slot towards the next, t1.
@@ -155,7 +193,32 @@ struct Tape
         return f;
     }
 
+    // `fraction` for n reads at once; the same operations, four reads to a step where
+    // the vector unit allows.
+    static void fractions (const double* target, const double* t0, const double* t1, float* out, int n) noexcept
+    {
+        int j = 0;
+#if defined(__SSE2__)
+        // Divided even for equal stamps: the quotient is then masked off, as `fraction` skips it.
+        const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128d a0 = _mm_loadu_pd (t0 + j), a1 = _mm_loadu_pd (t0 + j + 2);
+            const __m128d b0 = _mm_loadu_pd (t1 + j), b1 = _mm_loadu_pd (t1 + j + 2);
+            const __m128d q0 = _mm_div_pd (_mm_sub_pd (_mm_loadu_pd (target + j), a0), _mm_sub_pd (b0, a0));
+            const __m128d q1 = _mm_div_pd (_mm_sub_pd (_mm_loadu_pd (target + j + 2), a1), _mm_sub_pd (b1, a1));
+            const __m128 q = _mm_movelh_ps (_mm_cvtpd_ps (q0), _mm_cvtpd_ps (q1));
+            const __m128 rising = _mm_shuffle_ps (_mm_castpd_ps (_mm_cmpgt_pd (b0, a0)),
+                                                  _mm_castpd_ps (_mm_cmpgt_pd (b1, a1)), _MM_SHUFFLE (2, 0, 2, 0));
+            _mm_storeu_ps (out + j, _mm_max_ps (_mm_min_ps (_mm_and_ps (rising, q), one), zero));
+        }
+#endif
+        for (; j < n; ++j)
+            out[j] = fraction (target[j], t0[j], t1[j]);
+    }
+
     std::int64_t slotAfter (std::int64_t slot) const noexcept { return nextSlot (slot); }
+    std::int64_t slotBefore (std::int64_t slot, std::int64_t n) const noexcept { return slotBack (slot, n); }
 
     // One track at a located point, from the four slots around it.
     float interpolate (const float* track, std::int64_t slot, float fraction) const noexcept
@@ -171,6 +234,42 @@ struct Tape
         const auto i1 = static_cast<std::size_t> (nextSlot (slot));
         const auto i2 = static_cast<std::size_t> (nextSlot (static_cast<std::int64_t> (i1)));
         return catmullRom (track[im1], track[i0], track[i1], track[i2], fraction);
+    }
+
+    // sums[j] += interpolate (track, slots[j], fractions[j]) * weight for n reads, four to
+    // a step where the vector unit allows: the same operations lane by lane.
+    void addReads (const float* track, const int* slots, const float* fractions, float weight, float* sums, int n) const noexcept
+    {
+        int j = 0;
+#if defined(__SSE2__)
+        const __m128 half = _mm_set1_ps (0.5f), w = _mm_set1_ps (weight);
+        for (; j + 4 <= n; j += 4)
+        {
+            // The four taps of each read side by side, unless one of them wraps.
+            bool inside = true;
+            for (int i = 0; i < 4; ++i)
+                inside = inside && slots[j + i] >= 1 && slots[j + i] + 2 < size;
+            if (! inside)
+                break;
+
+            __m128 ym1 = _mm_loadu_ps (track + slots[j] - 1);
+            __m128 y0 = _mm_loadu_ps (track + slots[j + 1] - 1);
+            __m128 y1 = _mm_loadu_ps (track + slots[j + 2] - 1);
+            __m128 y2 = _mm_loadu_ps (track + slots[j + 3] - 1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+
+            const __m128 f = _mm_loadu_ps (fractions + j);
+            const __m128 v = _mm_sub_ps (y0, y1);
+            const __m128 m = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+            const __m128 wv = _mm_add_ps (m, v);
+            const __m128 a = _mm_add_ps (_mm_add_ps (wv, v), _mm_mul_ps (half, _mm_sub_ps (y2, y0)));
+            const __m128 b = _mm_add_ps (wv, a);
+            const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, f), b), f), m), f), y0);
+            _mm_storeu_ps (sums + j, _mm_add_ps (_mm_loadu_ps (sums + j), _mm_mul_ps (out, w)));
+        }
+#endif
+        for (; j < n; ++j)
+            sums[j] += interpolate (track, slots[j], fractions[j]) * weight;
     }
 
     // Four-point cubic Hermite in Horner form, f in [0, 1] between y0 and y1.
