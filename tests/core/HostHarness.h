@@ -31,13 +31,18 @@ struct FixedPlayHead : juce::AudioPlayHead
 class Host
 {
 public:
-    explicit Host (int inputChannels = 2, int outputChannels = 2)
-        : processor (std::make_unique<KeloTapeEchoProcessor>()),
+    // The wrapper type is the plug-in format the instance believes it runs in.
+    explicit Host (int inputChannels = 2, int outputChannels = 2,
+                   juce::AudioProcessor::WrapperType wrapperType = juce::AudioProcessor::wrapperType_Undefined)
+        : processor (createProcessor (wrapperType)),
           ins (inputChannels),
           outs (outputChannels)
     {
         layoutAccepted = processor->setBusesLayout (busesLayout (ins, outs));
     }
+
+    // Bypasses as a host without the bypass parameter does (the LV2 "enabled" port).
+    bool hostBypassed = false;
 
     KeloTapeEchoProcessor& plugin() { return *processor; }
     bool acceptedLayout() const { return layoutAccepted; }
@@ -64,7 +69,10 @@ public:
     void process (juce::AudioBuffer<float>& buffer)
     {
         juce::MidiBuffer midi;
-        processor->processBlock (buffer, midi);
+        if (hostBypassed)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
     }
 
     // Processes the input channels in blocks of blockSize; returns every output channel.
@@ -93,6 +101,14 @@ public:
     }
 
 private:
+    static std::unique_ptr<KeloTapeEchoProcessor> createProcessor (juce::AudioProcessor::WrapperType wrapperType)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapperType);
+        auto created = std::make_unique<KeloTapeEchoProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return created;
+    }
+
     std::unique_ptr<KeloTapeEchoProcessor> processor;
     int ins, outs;
     bool layoutAccepted = false;
