@@ -1,15 +1,17 @@
 #include "Parameters.h"
 
+#include "NumberText.h"
+
 namespace
 {
 juce::String fmt1 (float value, int)
 {
-    return juce::String ((double) value, 1);
+    return fixedDecimals (value, 1);
 }
 
-juce::String fmtSigned (float value, int maximumLength)
+juce::String fmtSigned (float value, int)
 {
-    return (value > 0.04f ? "+" : "") + fmt1 (value, maximumLength);
+    return signedOneDecimal (value);
 }
 
 juce::String modeText (int value, int)

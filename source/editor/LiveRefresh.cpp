@@ -1,5 +1,6 @@
 #include "LiveRefresh.h"
 
+#include "engine/PanelLaws.h"
 #include "skin/HeaderMeter.h"
 
 #include <cmath>
@@ -23,12 +24,11 @@ VuTarget vuTarget (bool power, bool echoOn, int input, bool instEcho, float publ
 {
     VuTarget result;
 
-    if (power && echoOn)
+    if (power && keloecho::echoActive (echoOn, input, instEcho))
     {
-        // The instrument input reaches the record head only in its ECHO setting.
-        result.active = input != 2 || instEcho;
-        result.db = result.active ? publishedDb : -22.0f;
-        result.brightness = result.active ? 1.0f : 0.25f;
+        result.active = true;
+        result.db = publishedDb;
+        result.brightness = 1.0f;
     }
 
     result.db = juce::jlimit (-22.0f, 4.0f, result.db);

@@ -1,44 +1,27 @@
 #include "Readouts.h"
 
 #include "core/Parameters.h"
-#include "engine/TempoTables.h"
+#include "engine/PanelLaws.h"
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 namespace
 {
-constexpr const char* kHeadsOfMode[12] { "1", "2", "3", "2+3", "1", "2", "3", "1+2", "2+3", "1+3", "1+2+3", "" };
-
-juce::String fixedDecimals (double value, int decimals)
-{
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream.setf (std::ios::fixed, std::ios::floatfield);
-    stream.precision (decimals);
-    stream << value;
-    return juce::String (stream.str());
-}
-
 int roundedIndex (double value, int count) noexcept
 {
     return (int) juce::jlimit (0L, (long) count - 1, std::lround (value));
 }
 
-int rateRangeIndex (double rateRange) noexcept
+// The heads a mode plays, as "1", "2+3" or "1+2+3".
+juce::String headsText (const keloecho::ModeInfo& mode)
 {
-    return juce::jlimit (0, keloecho::kNumRateRanges - 1, (int) rateRange);
+    juce::StringArray heads;
+    for (int head = 0; head < 3; ++head)
+        if (mode.head (head))
+            heads.add (juce::String (head + 1));
+    return heads.joinIntoString ("+");
 }
 } // namespace
-
-juce::String generalNotation (double value)
-{
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream << value;
-    return juce::String (stream.str());
-}
 
 juce::String oneDecimalReadout (double value)
 {
@@ -47,12 +30,13 @@ juce::String oneDecimalReadout (double value)
 
 juce::String signedReadout (double value)
 {
-    return (value > 0.04 ? "+" : "") + oneDecimalReadout (value);
+    return signedOneDecimal (value);
 }
 
 juce::String torqueReadout (double value)
 {
-    return value <= -9.95 ? juce::String ("OFF") : signedReadout (value);
+    // The engine sees the parameter's float value.
+    return keloecho::torqueIsOff ((float) value) ? juce::String ("OFF") : signedReadout (value);
 }
 
 juce::String lfoDepthReadout (double value)
@@ -67,7 +51,7 @@ juce::String lfoWaveReadout (double value)
 
 juce::String masterReadout (double value)
 {
-    const double gain = juce::jmin (2.0, (value / 7.0) * (value / 7.0));
+    const double gain = keloecho::masterGain (value);
 
     if (gain <= 0.0)
         return "-inf dB";
@@ -79,27 +63,27 @@ juce::String modeReadout (double value)
 {
     const int mode = (int) juce::jlimit (1L, 12L, std::lround (value));
 
-    if (mode == 12)
+    if (mode == keloecho::kReverbOnlyMode)
         return "REVERB ONLY";
 
-    return juce::String (mode < 5 ? "REPEAT " : "REVERB ECHO ") + juce::String (mode) + "  (testine "
-           + kHeadsOfMode[mode - 1] + ")";
+    const auto info = keloecho::modeInfo (mode);
+    return juce::String (info.reverb ? "REVERB ECHO " : "REPEAT ") + juce::String (mode) + "  (testine "
+           + headsText (info) + ")";
 }
 
 juce::String repeatRateReadout (double value, bool tempoSync, double rateRange)
 {
     if (tempoSync)
-        return juce::String ("Testina 1: ") + keloecho::kRepeatNotes[roundedIndex (value, keloecho::kNumTempoNotes)];
+        return juce::String ("Testina 1: ") + keloecho::kRepeatNotes[keloecho::tempoNoteIndex ((float) value)];
 
-    const double multiplier = keloecho::kRateRangeMultipliers[rateRangeIndex (rateRange)];
-    const double milliseconds = 0.12 / (std::pow (2.0, (value - 5.0) / 5.0) * multiplier) * 1000.0;
+    const double milliseconds = keloecho::head1DelayMs (keloecho::freeRunningSpeed (value, (int) rateRange));
     return "Testina 1: " + generalNotation (milliseconds) + " ms";
 }
 
 juce::String lfoRateReadout (double value, bool tempoSync)
 {
     if (tempoSync)
-        return keloecho::kLfoNotes[roundedIndex (value, keloecho::kNumTempoNotes)];
+        return keloecho::kLfoNotes[keloecho::tempoNoteIndex ((float) value)];
 
-    return fixedDecimals (0.05 * std::pow (2.0, 0.8 * value), 2) + " Hz";
+    return fixedDecimals (keloecho::freeLfoRateHz (value), 2) + " Hz";
 }

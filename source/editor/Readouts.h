@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/NumberText.h"
+
 #include <juce_core/juce_core.h>
 
 // The texts the floating readout shows under a knob while it is touched. Each takes
-// the knob's value in the parameter's own units; numbers always use a decimal point.
+// the knob's value in the parameter's own units. The numbers come from the engine's own
+// laws (engine/PanelLaws.h) and are written by the one number formatter (core/NumberText.h).
 
 // Fixed notation with exactly one digit after the point.
 juce::String oneDecimalReadout (double value);
@@ -11,7 +14,7 @@ juce::String oneDecimalReadout (double value);
 // Centred knobs (-10..+10): a plus sign once the value is clearly above zero.
 juce::String signedReadout (double value);
 
-// Motor torque: the far left end switches the motor's flutter model off.
+// Motor torque: "OFF" at the far left, where the motor follows its target at once.
 juce::String torqueReadout (double value);
 
 juce::String lfoDepthReadout (double value);
@@ -28,6 +31,3 @@ juce::String repeatRateReadout (double value, bool tempoSync, double rateRange);
 
 // Speed-LFO rate in Hz, or a note value when synced.
 juce::String lfoRateReadout (double value, bool tempoSync);
-
-// The standard stream form of a double: up to six significant digits, no trailing zeros.
-juce::String generalNotation (double value);

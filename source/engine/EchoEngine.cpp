@@ -2,6 +2,7 @@
 
 #include "EchoLoop.h"
 #include "InputStage.h"
+#include "PanelLaws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -444,7 +445,7 @@ void EchoEngine::finishBlock (const BlockMeasures& m, int numSamples) noexcept
 
     const double speed = transport.smoothedSpeed();
     readouts.tapeSpeed = (float) speed;
-    readouts.repeatMs = (float) (1000.0 * kHeadDistanceSeconds[0] / std::max (speed, kMinTapeSpeed));
+    readouts.repeatMs = (float) head1DelayMs (speed);
     readouts.syncNoteIndex = transport.noteIndex;
 }
 

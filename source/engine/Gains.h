@@ -3,6 +3,7 @@
 #include "EngineParams.h"
 #include "InputStage.h"
 #include "Modes.h"
+#include "PanelLaws.h"
 
 #include <cmath>
 
@@ -25,14 +26,13 @@ struct MixGains
 // tape and springs would add.
 inline bool echoActive (const EngineParams& p) noexcept
 {
-    return p.echoOn && (inputSelect (p) != kInputInstrument || p.instEcho);
+    return echoActive (p.echoOn, inputSelect (p), p.instEcho);
 }
 
 inline float outputGainFor (float master, int hml) noexcept
 {
-    const float m = master / 7.0f;
     const int h = hml < 0 ? 0 : (hml > 2 ? 2 : hml);
-    return std::fmin (m * m, 2.0f) * std::pow (10.0f, kHmlDb[h] / 20.0f);
+    return masterGain (master) * std::pow (10.0f, kHmlDb[h] / 20.0f);
 }
 
 inline MixGains gainTargets (const EngineParams& p, const ModeInfo& mode) noexcept

@@ -2,6 +2,7 @@
 
 #include "EngineParams.h"
 #include "FastSine.h"
+#include "PanelLaws.h"
 #include "TempoTables.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace keloecho
 
 namespace
 {
-    constexpr float kTorqueOff = -9.95f;
     constexpr double kTorqueOffSeconds = 0.004;
     constexpr double kTorqueCentreSeconds = 0.25;
 
@@ -38,8 +38,7 @@ SpeedTarget targetSpeed (const EngineParams& p) noexcept
     }
     else
     {
-        const int range = std::clamp (p.rateRange, 0, kNumRateRanges - 1);
-        t.speed = std::exp2 ((p.repeatRate - 5.0) / 5.0) * kRateRangeMultipliers[range];
+        t.speed = freeRunningSpeed (p.repeatRate, p.rateRange);
     }
 
     if (! p.power)
@@ -51,7 +50,7 @@ SpeedTarget targetSpeed (const EngineParams& p) noexcept
 
 double motorTimeConstantSeconds (float torque, bool slowGlide) noexcept
 {
-    double tau = torque <= kTorqueOff ? kTorqueOffSeconds : kTorqueCentreSeconds * std::exp2 (torque / 4.0);
+    double tau = torqueIsOff (torque) ? kTorqueOffSeconds : kTorqueCentreSeconds * std::exp2 (torque / 4.0);
     if (slowGlide)
         tau = std::max (tau, kSpinUpSeconds);
     return tau;
@@ -64,7 +63,7 @@ double lfoRateHz (const EngineParams& p) noexcept
         const double period = kLfoBeats[tempoNoteIndex (p.lfoRate)] * 60.0 / std::max (p.bpm, kMinSyncBpm);
         return 1.0 / period;
     }
-    return 0.05 * std::exp2 (0.8 * p.lfoRate);
+    return freeLfoRateHz (p.lfoRate);
 }
 
 double lfoDepthOctaves (float lfoDepth) noexcept

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "InputStage.h"
+#include "Modes.h"
+#include "Tape.h"
+#include "TempoTables.h"
+#include "Transport.h"
+
+#include <algorithm>
+#include <cmath>
+
+// What the panel's controls do, as plain functions of their plain values. The engine
+// processes with them and the editor's readouts describe with them, so the two cannot
+// disagree. Float arguments are the engine's own precision; templates keep the caller's.
+namespace keloecho
+{
+
+// Tape speed (ratio to nominal) the repeat-rate knob sets in a rate range, without tempo
+// sync and with the power on: 1 at 5 in NORMAL, doubling for every 5 units up.
+inline double freeRunningSpeed (double repeatRate, int rateRange) noexcept
+{
+    const int range = std::clamp (rateRange, 0, kNumRateRanges - 1);
+    return std::clamp (std::exp2 ((repeatRate - 5.0) / 5.0) * kRateRangeMultipliers[range], kMinTapeSpeed, kMaxTapeSpeed);
+}
+
+// Delay of playback head 1 at a tape speed, in milliseconds.
+inline double head1DelayMs (double speed) noexcept
+{
+    return 1000.0 * kHeadDistanceSeconds[0] / std::max (speed, kMinTapeSpeed);
+}
+
+// Speed-LFO rate without tempo sync: 0.05 Hz at 0, 0.8 Hz at 5, 12.8 Hz at 10.
+inline double freeLfoRateHz (double lfoRate) noexcept
+{
+    return 0.05 * std::exp2 (0.8 * lfoRate);
+}
+
+// Master knob to linear gain: unity at 7, capped at 2 (+6 dB).
+template <typename Real>
+inline Real masterGain (Real master) noexcept
+{
+    const Real m = master / Real (7);
+    return std::fmin (m * m, Real (2));
+}
+
+// The torque knob's OFF position: the motor follows its target speed almost at once.
+inline constexpr float kTorqueOff = -9.95f;
+
+inline bool torqueIsOff (float torque) noexcept
+{
+    return torque <= kTorqueOff;
+}
+
+// Whether anything reaches the tape and the springs: echo cancel silences them, and the
+// instrument input feeds them only in its ECHO setting.
+inline bool echoActive (bool echoOn, int input, bool instEcho) noexcept
+{
+    return echoOn && (input != kInputInstrument || instEcho);
+}
+
+} // namespace keloecho
