@@ -17,7 +17,9 @@ float headerBarTarget (float linearPeak) noexcept
 
 float nextHeaderBar (float shown, float target) noexcept
 {
-    return target > shown ? target : shown * 0.88f;
+    // Falls by 12 % a tick, but never below the level it is given: a steady signal holds it
+    // still instead of making it flicker between its level and 88 % of it.
+    return juce::jmax (target, shown * 0.88f);
 }
 
 VuTarget vuTarget (bool power, bool echoOn, int input, bool instEcho, float publishedDb) noexcept

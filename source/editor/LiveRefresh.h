@@ -7,7 +7,8 @@
 // The arithmetic of the editor's 33 ms refresh, kept apart from the components.
 namespace LiveRefresh
 {
-// Header meter: -60..+3 dBFS onto 0..1. Bars rise at once and fall to 88 % per tick.
+// Header meter: -60..+3 dBFS onto 0..1. Bars rise at once and fall to 88 % per tick,
+// down to the level they are given.
 float headerBarTarget (float linearPeak) noexcept;
 float nextHeaderBar (float shown, float target) noexcept;
 

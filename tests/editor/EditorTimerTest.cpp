@@ -57,6 +57,25 @@ TEST_F (LiveRefreshTick, HeaderBarsRiseAtOnceAndFallByTwelvePercentPerTick)
     EXPECT_NEAR (ed.headerMeter.levels[0], 60.0f / 63.0f, 1.0e-5f);
 }
 
+TEST_F (LiveRefreshTick, HeaderBarsHoldStillOnASteadyLevelAndFallOnlyToTheLevel)
+{
+    auto& ed = openQuietEditor();
+    const auto barOf = [] (float linear) { return (20.0f * std::log10 (linear) + 60.0f) / 63.0f; };
+
+    proc->meterLevels[0] = 0.5f;
+
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        ed.timerCallback();
+        EXPECT_NEAR (ed.headerMeter.levels[0], barOf (0.5f), 1.0e-5f) << "tick " << tick;
+    }
+
+    // A block a little quieter than the bar lowers it to that block's level, not by 12 %.
+    proc->meterLevels[0] = 0.48f;
+    ed.timerCallback();
+    EXPECT_NEAR (ed.headerMeter.levels[0], barOf (0.48f), 1.0e-5f);
+}
+
 TEST_F (LiveRefreshTick, HeaderMeterShowsOneBarPerGroupOnAMonoBus)
 {
     auto& ed = openQuietEditor();
