@@ -71,7 +71,7 @@ void KeloTapeEchoEditor::setUpBasicControls()
 
     // The selector has twelve detents; a longer throw makes each one easier to hit.
     modeKnob->setMouseDragSensitivity (300);
-    modeKnob->onValueChange = [this] { content.repaint (keloui::kModeSurroundArea); };
+    modeKnob->onValueChange = [this] { content.repaint (keloui::layout::modePlate); };
 
     auto* um = &proc.undoManager;
     instEchoSwitch = std::make_unique<keloui::SlideSwitch> (parameter ("instEcho"), juce::StringArray { "ECHO", "NORMAL" },

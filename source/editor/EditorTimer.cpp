@@ -24,7 +24,7 @@ void KeloTapeEchoEditor::timerCallback()
     updateVuMeterAndLamps();
 
     // The live tape readouts of the faceplate follow the audio side.
-    content.repaint (keloui::kTapeWindowArea);
+    content.repaint (keloui::layout::tapeWindow);
 
     if (expanded)
         stereoModeButtons->setVisible (proc.channelCount.load() >= 2);
@@ -126,7 +126,7 @@ void KeloTapeEchoEditor::updateDiagram()
     if (key != lastDiagramKey)
     {
         lastDiagramKey = key;
-        content.repaint (keloui::kDiagramArea);
+        content.repaint (keloui::layout::diagramArea);
     }
 
     // The "STEREO MODE" title and the tempo-sync dot sit in the cards, outside the diagram.
@@ -134,7 +134,7 @@ void KeloTapeEchoEditor::updateDiagram()
     if (titleKey != lastPanelTitleKey)
     {
         lastPanelTitleKey = titleKey;
-        content.repaint (keloui::kStereoModeTitleArea);
-        content.repaint (keloui::kTempoSyncDotArea);
+        content.repaint (keloui::layout::stereoModeTitle);
+        content.repaint (keloui::layout::tempoSyncDotArea);
     }
 }

@@ -11,12 +11,30 @@ namespace
     const juce::Colour kActiveBoxFill { 0xFF2A2F37 };
     const juce::Colour kDiagramGround { 0xFF121418 };
 
+    // Room between a box's outline and its text.
+    constexpr int kBoxTextInset = 2;
+
     void strokeDiagramPath (juce::Graphics& g, const juce::Path& path, bool active)
     {
         g.setColour (active ? kDiagramOnLine : kDiagramOffLine);
         g.strokePath (path, juce::PathStrokeType (active ? 1.6f : 1.0f,
                                                   juce::PathStrokeType::mitered,
                                                   juce::PathStrokeType::butt));
+    }
+
+    // Each line of a label on a row of its own, squeezed to the box if it is wider: a long
+    // line ("TESTINE 1+2+3") must not wrap into a third row over the box's edge.
+    void drawBoxLabel (juce::Graphics& g, const juce::String& label, juce::Rectangle<int> area)
+    {
+        const auto lines = juce::StringArray::fromLines (label);
+        const auto rowHeight = juce::roundToInt (g.getCurrentFont().getHeight());
+        auto row = area.reduced (kBoxTextInset, 0).withHeight (rowHeight).withY (area.getCentreY() - rowHeight * lines.size() / 2);
+
+        for (const auto& line : lines)
+        {
+            g.drawFittedText (line, row, juce::Justification::centred, 1);
+            row.translate (0, rowHeight);
+        }
     }
 
     void drawBox (juce::Graphics& g, const DiagramBox& box)
@@ -37,7 +55,7 @@ namespace
         g.setFont (font (9.0f, true, 0.04f));
         const juce::Rectangle<int> textArea (juce::roundToInt (box.area.getX()), juce::roundToInt (box.area.getY()),
                                              juce::roundToInt (box.area.getWidth()), juce::roundToInt (box.area.getHeight()));
-        g.drawFittedText (box.label, textArea, juce::Justification::centred, 2);
+        drawBoxLabel (g, box.label, textArea);
     }
 
     void drawLink (juce::Graphics& g, const DiagramLink& link)
@@ -110,54 +128,55 @@ namespace
 
     void paintControlCards (juce::Graphics& g)
     {
-        paintCard (g, { 444.0f, 486.0f, 256.0f, 158.0f });
-        drawCardTitle (g, "RATE RANGE", { 584, 494, 104, 16 });
+        paintCard (g, layout::rateCard.toFloat());
+        drawCardTitle (g, "RATE RANGE", layout::rateRangeTitle);
 
-        paintCard (g, { 708.0f, 486.0f, 256.0f, 158.0f });
-        drawCardTitle (g, "TAPE SPEED LFO", { 708, 494, 256, 16 });
-        drawCardTitle (g, "RATE", { 724, 556, 80, 16 });
-        drawCardTitle (g, "WAVEFORM", { 800, 556, 80, 16 });
-        drawCardTitle (g, "DEPTH", { 876, 556, 80, 16 });
+        paintCard (g, layout::lfoCard.toFloat());
+        drawCardTitle (g, "TAPE SPEED LFO", layout::lfoTitle);
+        drawCardTitle (g, "RATE", layout::lfoRateTitle);
+        drawCardTitle (g, "WAVEFORM", layout::lfoWaveTitle);
+        drawCardTitle (g, "DEPTH", layout::lfoDepthTitle);
 
-        paintCard (g, { 444.0f, 652.0f, 256.0f, 122.0f });
-        drawCardTitle (g, "CONDITION", { 456, 664, 80, 16 });
-        drawCardTitle (g, "W/F", { 536, 664, 80, 16 });
-        drawCardTitle (g, "MOTOR TORQUE", { 610, 664, 92, 16 });
+        paintCard (g, layout::tapeCard.toFloat());
+        drawCardTitle (g, "CONDITION", layout::conditionTitle);
+        drawCardTitle (g, "W/F", layout::wfTitle);
+        drawCardTitle (g, "MOTOR TORQUE", layout::torqueTitle);
 
-        paintCard (g, { 708.0f, 652.0f, 256.0f, 122.0f });
-        drawCardTitle (g, "LOW CUT", { 720, 664, 80, 16 });
-        drawCardTitle (g, "HIGH CUT", { 800, 664, 80, 16 });
-        drawCardTitle (g, "MASTER", { 880, 664, 80, 16 });
+        paintCard (g, layout::filterCard.toFloat());
+        drawCardTitle (g, "LOW CUT", layout::lowCutTitle);
+        drawCardTitle (g, "HIGH CUT", layout::highCutTitle);
+        drawCardTitle (g, "MASTER", layout::masterTitle);
     }
 
     // The card titles that follow the bus width and tempo sync.
     void paintCardMarks (juce::Graphics& g, const DiagramInfo& info)
     {
-        if (info.stereoBus && g.clipRegionIntersects (kStereoModeTitleArea))
-            drawCardTitle (g, "STEREO MODE", kStereoModeTitleArea);
+        if (info.stereoBus && g.clipRegionIntersects (layout::stereoModeTitle))
+            drawCardTitle (g, "STEREO MODE", layout::stereoModeTitle);
 
-        if (info.tempoSync && g.clipRegionIntersects (kTempoSyncDotArea))
+        if (info.tempoSync && g.clipRegionIntersects (layout::tempoSyncDotArea))
         {
             g.setColour (juce::Colour (0xFFF2A541));
-            g.fillEllipse (726.0f, 561.0f, 6.0f, 6.0f);
+            g.fillEllipse (layout::tempoSyncDot);
         }
     }
 
     void paintPanelGround (juce::Graphics& g)
     {
+        const auto panel = layout::lowerPanel.toFloat();
         g.setColour (kDarkBg);
-        g.fillRect (0.0f, 474.0f, 980.0f, 314.0f);
+        g.fillRect (panel);
         g.setColour (juce::Colour (0xFF2A2F36));
-        g.drawLine (0.0f, 474.5f, 980.0f, 474.5f, 1.0f);
+        g.drawLine (panel.getX(), panel.getY() + 0.5f, panel.getRight(), panel.getY() + 0.5f, 1.0f);
 
-        paintCard (g, { 16.0f, 486.0f, 420.0f, 288.0f });
-        drawCardTitle (g, "BLOCK DIAGRAM", { 16, 490, 420, 24 });
+        paintCard (g, layout::diagramCard.toFloat());
+        drawCardTitle (g, "BLOCK DIAGRAM", layout::diagramTitle);
     }
 
     void paintDiagramGround (juce::Graphics& g)
     {
         g.setColour (kDiagramGround);
-        g.fillRoundedRectangle (26.0f, 520.0f, 400.0f, 244.0f, 6.0f);
+        g.fillRoundedRectangle (layout::diagramGround.toFloat(), 6.0f);
     }
 
     // Everything of the diagram that follows the settings, over its ground.
@@ -168,8 +187,14 @@ namespace
         for (const auto& box : diagramBoxes (info))
             drawBox (g, box);
 
-        for (const auto& link : diagramLinks (info))
-            drawLink (g, link);
+        // Links share segments (both paths from the preamp leave it together): the unused
+        // ones go first, so the lit path runs unbroken over them.
+        const auto links = diagramLinks (info);
+
+        for (bool active : { false, true })
+            for (const auto& link : links)
+                if (link.active == active)
+                    drawLink (g, link);
 
         paintFeedbackLoop (g, info);
         paintDryPath (g, info);
@@ -262,8 +287,9 @@ std::vector<DiagramBox> diagramBoxes (const DiagramInfo& info)
         { { 172.0f, 656.0f, 64.0f, 24.0f }, "REVERB", info.reverbActive(), true },
         { { 248.0f, 579.0f, 64.0f, 24.0f }, "TONE\nBASS/TREB", info.tapeActive(), false },
         { { 320.0f, 620.0f, 60.0f, 30.0f }, "AMP\nH/M/L", info.power, true },
-        { { 390.0f, 612.0f, 36.0f, 20.0f }, "OUT L", info.power, false },
-        { { 390.0f, 638.0f, 36.0f, 20.0f }, info.stereoBus ? "OUT R" : "-", info.power && info.stereoBus, false },
+        // Kept off the edge of the diagram's ground.
+        { { 388.0f, 612.0f, 34.0f, 20.0f }, "OUT L", info.power, false },
+        { { 388.0f, 638.0f, 34.0f, 20.0f }, info.stereoBus ? "OUT R" : "-", info.power && info.stereoBus, false },
     };
 }
 
@@ -278,11 +304,11 @@ std::vector<DiagramLink> diagramLinks (const DiagramInfo& info)
         { { 236.0f, 591.0f }, { 248.0f, 591.0f }, info.tapeActive() },
         { { 312.0f, 591.0f }, { 320.0f, 628.0f }, info.tapeActive() },
         { { 236.0f, 668.0f }, { 320.0f, 642.0f }, info.reverbActive() },
-        { { 380.0f, 635.0f }, { 390.0f, 622.0f }, info.power },
+        { { 380.0f, 635.0f }, { 388.0f, 622.0f }, info.power },
     };
 
     if (info.stereoBus)
-        links.push_back ({ { 380.0f, 635.0f }, { 390.0f, 648.0f }, info.power });
+        links.push_back ({ { 380.0f, 635.0f }, { 388.0f, 648.0f }, info.power });
 
     return links;
 }
@@ -312,7 +338,7 @@ void paintExpandedPanelStatic (juce::Graphics& g)
 
 void paintExpandedPanelLive (juce::Graphics& g, const DiagramInfo& info)
 {
-    if (g.clipRegionIntersects (kDiagramArea))
+    if (g.clipRegionIntersects (layout::diagramArea))
         paintDiagramContents (g, info);
 
     paintCardMarks (g, info);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Layout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -77,12 +79,6 @@ juce::String inputSuffix (const DiagramInfo& info);
 
 juce::String dryPathLabel (const DiagramInfo& info);
 juce::String statusLine (const DiagramInfo& info);
-
-// Repainted whenever one of the diagram's inputs changes.
-inline const juce::Rectangle<int> kDiagramArea { 16, 490, 420, 280 };
-// Card titles that change with the bus width and tempo sync, outside the diagram.
-inline const juce::Rectangle<int> kStereoModeTitleArea { 452, 556, 120, 16 };
-inline const juce::Rectangle<int> kTempoSyncDotArea { 724, 559, 10, 10 };
 
 // Fixed colours of the diagram.
 inline const juce::Colour kDiagramOnLine { 0xFFF2A541 };

@@ -12,9 +12,7 @@ namespace
 {
     constexpr float kPi = juce::MathConstants<float>::pi;
 
-    // The mode knob's centre and the radii of its printed numbers and dots.
-    constexpr float kModeCentreX = 446.0f;
-    constexpr float kModeCentreY = 242.0f;
+    // The radii of the mode knob's printed numbers and dots around its centre.
     constexpr float kModeNumberRadius = 73.0f;
     constexpr float kModeDotRadius = 61.0f;
 
@@ -28,7 +26,8 @@ namespace
     juce::Point<float> onModeCircle (int mode, float radius) noexcept
     {
         const auto a = modeAngle (mode);
-        return { kModeCentreX + radius * std::sin (a), kModeCentreY - radius * std::cos (a) };
+        const auto centre = layout::modeKnob.toFloat().getCentre();
+        return { centre.x + radius * std::sin (a), centre.y - radius * std::cos (a) };
     }
 
     void fillVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area, float corner,
@@ -156,7 +155,7 @@ namespace
 
     void paintTitleBar (juce::Graphics& g, const FaceplateInfo& info, const Palette& p)
     {
-        const juce::Rectangle<float> bar (64.0f, 96.0f, 852.0f, 34.0f);
+        const auto bar = layout::titleBar.toFloat();
         g.setColour (juce::Colours::black.withAlpha (0.55f));
         g.fillRoundedRectangle (bar, 3.0f);
         g.setColour (p.chrome.withAlpha (0.25f));
@@ -175,7 +174,7 @@ namespace
         if (info.logo.isValid())
         {
             g.setOpacity (1.0f);
-            g.drawImage (info.logo, kLogoBox,
+            g.drawImage (info.logo, layout::logoBox,
                          juce::RectanglePlacement::xRight | juce::RectanglePlacement::yMid
                              | juce::RectanglePlacement::onlyReduceInSize);
         }
@@ -183,7 +182,7 @@ namespace
         {
             g.setColour (p.legend);
             g.setFont (font (11.0f, true, 0.12f));
-            g.drawText ("CORVANE", kLogoBox, juce::Justification::centredRight);
+            g.drawText ("CORVANE", layout::logoBox, juce::Justification::centredRight);
         }
     }
 
@@ -191,22 +190,21 @@ namespace
     {
         g.setColour (p.legend);
         g.setFont (font (8.5f, true, 0.06f));
-        drawLegend (g, "PEAK\nLEVEL", { 51, 184, 60, 24 }, juce::Justification::centredBottom);
+        drawLegend (g, "PEAK\nLEVEL", layout::peakLegend, juce::Justification::centredBottom);
 
         g.setFont (font (9.5f, true, 0.06f));
-        drawLegend (g, "MIC\nVOLUME", { 57, 224, 90, 24 }, juce::Justification::centredBottom);
-        drawLegend (g, "FROM P.A.\nVOLUME", { 147, 224, 90, 24 }, juce::Justification::centredBottom);
-        drawLegend (g, "INSTRUMENT\nVOLUME", { 237, 224, 90, 24 }, juce::Justification::centredBottom);
+        drawLegend (g, "MIC\nVOLUME", layout::micVolLegend, juce::Justification::centredBottom);
+        drawLegend (g, "FROM P.A.\nVOLUME", layout::paVolLegend, juce::Justification::centredBottom);
+        drawLegend (g, "INSTRUMENT\nVOLUME", layout::instVolLegend, juce::Justification::centredBottom);
     }
 
     void paintModeSelectorPlate (juce::Graphics& g, const Palette& p)
     {
-        drawPlate (g, { 334.0f, 138.0f, 196.0f, 196.0f }, p);
+        drawPlate (g, layout::modePlate.toFloat(), p);
 
         g.setColour (p.legend);
         g.setFont (font (11.0f, true, 0.22f));
-        g.drawText ("MODE SELECTOR", juce::Rectangle<float> (334.0f, 142.0f, 196.0f, 22.0f),
-                    juce::Justification::centred);
+        g.drawText ("MODE SELECTOR", layout::modeTitle.toFloat(), juce::Justification::centred);
     }
 
     // The label box of a mode position: a number, or the two-line "REVERB ONLY" for 12.
@@ -264,32 +262,30 @@ namespace
     {
         g.setColour (p.legend.withAlpha (0.5f));
         g.setFont (font (8.0f, true, 0.12f));
-        g.drawText ("REPEAT 1-4  |  REVERB ECHO 5-11", juce::Rectangle<float> (334.0f, 318.0f, 196.0f, 12.0f),
-                    juce::Justification::centred);
+        g.drawText ("REPEAT 1-4  |  REVERB ECHO 5-11", layout::modeRangeNote.toFloat(), juce::Justification::centred);
     }
 
     void paintToneAndEchoSection (juce::Graphics& g, const Palette& p)
     {
-        drawPlate (g, { 536.0f, 140.0f, 280.0f, 92.0f }, p);
-        drawPlate (g, { 536.0f, 236.0f, 386.0f, 98.0f }, p);
+        drawPlate (g, layout::tonePlate.toFloat(), p);
+        drawPlate (g, layout::echoPlate.toFloat(), p);
 
         g.setColour (p.legend);
         g.setFont (font (9.5f, true, 0.06f));
-        drawLegend (g, "BASS", { 541, 136, 90, 24 }, juce::Justification::centredBottom);
-        drawLegend (g, "TREBLE", { 625, 136, 90, 24 }, juce::Justification::centredBottom);
-        drawLegend (g, "REVERB VOLUME", { 712, 136, 100, 24 }, juce::Justification::centredBottom);
-        drawLegend (g, "REPEAT RATE", { 536, 232, 100, 24 }, juce::Justification::centredBottom);
-        drawLegend (g, "INTENSITY", { 625, 232, 90, 24 }, juce::Justification::centredBottom);
-        drawLegend (g, "ECHO VOLUME", { 717, 232, 90, 24 }, juce::Justification::centredBottom);
+        drawLegend (g, "BASS", layout::bassLegend, juce::Justification::centredBottom);
+        drawLegend (g, "TREBLE", layout::trebleLegend, juce::Justification::centredBottom);
+        drawLegend (g, "REVERB VOLUME", layout::reverbVolLegend, juce::Justification::centredBottom);
+        drawLegend (g, "REPEAT RATE", layout::repeatRateLegend, juce::Justification::centredBottom);
+        drawLegend (g, "INTENSITY", layout::intensityLegend, juce::Justification::centredBottom);
+        drawLegend (g, "ECHO VOLUME", layout::echoVolLegend, juce::Justification::centredBottom);
 
         g.setFont (font (9.5f, true, 0.1f));
-        g.drawText ("POWER", juce::Rectangle<float> (836.0f, 238.0f, 80.0f, 12.0f),
-                    juce::Justification::centredRight);
+        g.drawText ("POWER", layout::powerLegend.toFloat(), juce::Justification::centredRight);
     }
 
     void paintTapeWindowFrame (juce::Graphics& g, const Palette& p)
     {
-        const auto window = kTapeWindowArea.toFloat();
+        const auto window = layout::tapeWindow.toFloat();
         g.setColour (juce::Colours::black.withAlpha (0.55f));
         g.fillRoundedRectangle (window, 4.0f);
         g.setColour (p.chrome.withAlpha (0.2f));
@@ -297,23 +293,25 @@ namespace
 
         g.setColour (p.legendDim);
         g.setFont (font (8.0f, true, 0.12f));
-        g.drawText ("TAPE", juce::Rectangle<float> (826.0f, 152.0f, 92.0f, 16.0f), juce::Justification::centred);
+        g.drawText ("TAPE", window.withY (window.getY() + 4.0f).withHeight (16.0f), juce::Justification::centred);
     }
 
     void paintTapeReadouts (juce::Graphics& g, const FaceplateInfo& info, const Palette& p)
     {
-        if (! g.clipRegionIntersects (kTapeWindowArea))
+        if (! g.clipRegionIntersects (layout::tapeWindow))
             return;
+
+        const auto window = layout::tapeWindow.toFloat();
 
         g.setColour (p.accent);
         g.setFont (font (16.0f, true, 0.0f));
         g.drawText (tapeReadoutText (info.syncNote, info.repeatMs),
-                    juce::Rectangle<float> (826.0f, 170.0f, 92.0f, 22.0f), juce::Justification::centred);
+                    window.withY (window.getY() + 22.0f).withHeight (22.0f), juce::Justification::centred);
 
         g.setColour (p.legendDim);
         g.setFont (font (8.0f, true, 0.1f));
         g.drawText (tapeSpeedText (info.tapeSpeed),
-                    juce::Rectangle<float> (826.0f, 196.0f, 92.0f, 14.0f), juce::Justification::centred);
+                    window.withY (window.getY() + 48.0f).withHeight (14.0f), juce::Justification::centred);
     }
 
     void paintSwitchStrip (juce::Graphics& g, juce::Rectangle<float> outer, const Palette& p)
@@ -325,24 +323,38 @@ namespace
                               p.insetBottom.darker (0.2f), outer.getBottomLeft());
     }
 
+    // An engraved line between two groups of a strip (both strips have the same height).
+    void paintStripDivider (juce::Graphics& g, float x, const Palette& p)
+    {
+        const auto top = (float) layout::leftStrip.getY() + 6.0f;
+        const auto bottom = (float) layout::leftStrip.getBottom() - 6.0f;
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.fillRect (x - 1.0f, top, 1.0f, bottom - top);
+        g.setColour (p.legend.withAlpha (0.12f));
+        g.fillRect (x, top, 1.0f, bottom - top);
+    }
+
     void paintSwitchStrips (juce::Graphics& g, const Palette& p)
     {
-        paintSwitchStrip (g, { 60.0f, 338.0f, 472.0f, 52.0f }, p);
-        paintSwitchStrip (g, { 584.0f, 338.0f, 330.0f, 52.0f }, p);
+        paintSwitchStrip (g, layout::leftStrip.toFloat(), p);
+        paintSwitchStrip (g, layout::rightStrip.toFloat(), p);
+
+        for (auto x : layout::stripDividers)
+            paintStripDivider (g, (float) x, p);
 
         g.setColour (p.legend);
         g.setFont (font (9.0f, true, 0.08f));
-        g.drawText ("MIC", juce::Rectangle<float> (66.0f, 340.0f, 70.0f, 10.0f), juce::Justification::centred);
-        g.drawText ("FROM P.A.", juce::Rectangle<float> (156.0f, 340.0f, 70.0f, 10.0f), juce::Justification::centred);
-        g.drawText ("INSTRUMENT", juce::Rectangle<float> (242.0f, 340.0f, 78.0f, 10.0f), juce::Justification::centred);
-        g.drawText ("OUTPUT", juce::Rectangle<float> (708.0f, 340.0f, 70.0f, 10.0f), juce::Justification::centred);
+        g.drawText ("MIC", layout::micJackLegend.toFloat(), juce::Justification::centred);
+        g.drawText ("FROM P.A.", layout::paJackLegend.toFloat(), juce::Justification::centred);
+        g.drawText ("INSTRUMENT", layout::instJackLegend.toFloat(), juce::Justification::centred);
+        g.drawText ("OUTPUT", layout::outJackLegend.toFloat(), juce::Justification::centred);
 
         g.setColour (p.legendDim);
         g.setFont (font (7.5f, true, 0.08f));
-        g.drawText ("ECHO CANCEL", juce::Rectangle<float> (790.0f, 378.0f, 112.0f, 10.0f), juce::Justification::centred);
-        g.drawText ("INPUT SELECT", juce::Rectangle<float> (414.0f, 378.0f, 112.0f, 10.0f), juce::Justification::centred);
-        g.drawText ("INST", juce::Rectangle<float> (316.0f, 378.0f, 92.0f, 10.0f), juce::Justification::centred);
-        g.drawText ("OUTPUT LEVEL", juce::Rectangle<float> (600.0f, 378.0f, 96.0f, 10.0f), juce::Justification::centred);
+        g.drawText ("ECHO CANCEL", layout::switchLegend (layout::echoOnSwitch).toFloat(), juce::Justification::centred);
+        g.drawText ("INPUT SELECT", layout::switchLegend (layout::inputSwitch).toFloat(), juce::Justification::centred);
+        g.drawText ("INST", layout::switchLegend (layout::instEchoSwitch).toFloat(), juce::Justification::centred);
+        g.drawText ("OUTPUT LEVEL", layout::switchLegend (layout::hmlSwitch).toFloat(), juce::Justification::centred);
     }
 
     struct Scuff

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Layout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace keloui
@@ -19,13 +21,6 @@ struct FaceplateInfo
     juce::String syncNote;      // name of the synced note value, empty without tempo sync
     float tapeSpeed = 1.0f;     // published ratio to nominal speed
 };
-
-// Regions that change without a full repaint.
-inline const juce::Rectangle<int> kTapeWindowArea { 826, 148, 92, 76 };
-inline const juce::Rectangle<int> kModeSurroundArea { 334, 138, 196, 196 };
-
-// Where the studio logo (or its text fallback) sits in the title bar.
-inline const juce::Rectangle<float> kLogoBox { 716.0f, 100.0f, 190.0f, 26.0f };
 
 // Header strip behind the header controls: (0, 0, 980, 44).
 void paintHeaderStrip (juce::Graphics& g);

@@ -172,7 +172,7 @@ namespace
     void drawSkirtedKnob (juce::Graphics& g, juce::Point<float> c, float m, float angle,
                           float startAngle, float endAngle, bool isMode, const Palette& p, bool aged)
     {
-        const auto r = isMode ? m - 2.0f : m - 8.0f;
+        const auto r = isMode ? m - 2.0f : m - KeloLook::kClassicSkirtInset;
 
         if (! isMode)
         {
@@ -182,7 +182,7 @@ namespace
             {
                 const auto a = startAngle + (float) i * (endAngle - startAngle) / 10.0f;
                 const auto major = i % 5 == 0;
-                drawRadialLine (g, c, a, r + 3.0f, major ? r + 7.5f : r + 5.5f, major ? 1.4f : 1.0f);
+                drawRadialLine (g, c, a, r + 3.0f, major ? r + KeloLook::kMajorTickReach : r + 5.5f, major ? 1.4f : 1.0f);
             }
         }
 

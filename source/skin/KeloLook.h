@@ -34,6 +34,17 @@ public:
     // Selects the aged palette. Changing it repaints nothing; the editor repaints.
     bool aged = false;
 
+    // The classic knob: its skirt is half its size less kClassicSkirtInset, and its scale's
+    // major ticks reach kMajorTickReach beyond the skirt.
+    static constexpr float kClassicSkirtInset = 8.0f;
+    static constexpr float kMajorTickReach = 7.5f;
+
+    // How far from its centre the scale of a classic knob of that size reaches.
+    static constexpr float classicScaleRadius (float knobSize) noexcept
+    {
+        return knobSize / 2.0f - kClassicSkirtInset + kMajorTickReach;
+    }
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeloLook)
 };

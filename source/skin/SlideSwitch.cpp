@@ -63,39 +63,55 @@ float SlideSwitch::stopX (int index, float slotX, float slotWidth) const noexcep
     return n <= 1 ? x0 + span / 2.0f : x0 + span * (float) index / (float) (n - 1);
 }
 
+juce::Font SlideSwitch::labelFont()
+{
+    return font (9.5f, true, 0.05f);
+}
+
+juce::Rectangle<float> SlideSwitch::slotBounds() const noexcept
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto lh = juce::jmin (h, 13.0f);
+    const auto band = juce::jmax (0.0f, h - lh - 6.0f);
+    return { 4.0f, lh + 3.0f + (band - kSlotHeight) / 2.0f, w - 8.0f, kSlotHeight };
+}
+
+SlideSwitch::LabelPlace SlideSwitch::labelPlace (int index) const noexcept
+{
+    const auto slot = slotBounds();
+    const auto stop = stopX (index, slot.getX(), slot.getWidth());
+    const auto n = labels.size();
+    LabelPlace place { { stop - kLabelBoxWidth / 2.0f, 0.0f, kLabelBoxWidth, kLabelBoxHeight },
+                       juce::Justification::centred };
+
+    // With two or more positions the end labels hug the switch's edges.
+    if (n >= 2 && index == 0)
+    {
+        place.box.setX (0.0f);
+        place.justification = juce::Justification::centredLeft;
+    }
+    else if (n >= 2 && index == n - 1)
+    {
+        place.box.setX ((float) getWidth() - kLabelBoxWidth);
+        place.justification = juce::Justification::centredRight;
+    }
+
+    return place;
+}
+
 void SlideSwitch::paint (juce::Graphics& g)
 {
     const auto p = paletteFor (look);
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const auto n = labels.size();
+    const auto slot = slotBounds();
 
-    g.setFont (font (9.5f, true, 0.05f));
+    g.setFont (labelFont());
 
-    const auto lh = juce::jmin (h, 13.0f);
-    const auto band = juce::jmax (0.0f, h - lh - 6.0f);
-    const juce::Rectangle<float> slot (4.0f, lh + 3.0f + (band - kSlotHeight) / 2.0f, w - 8.0f, kSlotHeight);
-
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < labels.size(); ++i)
     {
         g.setColour (i == position ? p.legend : p.legendDim.withAlpha (0.7f));
-
-        const auto stop = stopX (i, slot.getX(), slot.getWidth());
-        auto box = juce::Rectangle<float> (stop - kLabelBoxWidth / 2.0f, 0.0f, kLabelBoxWidth, kLabelBoxHeight);
-        auto justification = juce::Justification::centred;
-
-        if (n >= 2 && i == 0)
-        {
-            box.setX (0.0f);
-            justification = juce::Justification::centredLeft;
-        }
-        else if (n >= 2 && i == n - 1)
-        {
-            box.setX (w - kLabelBoxWidth);
-            justification = juce::Justification::centredRight;
-        }
-
-        g.drawText (labels[i], box, justification, false);
+        const auto place = labelPlace (i);
+        g.drawText (labels[i], place.box, place.justification, false);
     }
 
     g.setColour (juce::Colours::black.withAlpha (0.85f));

@@ -27,11 +27,23 @@ public:
     // The position a click at x selects on a switch of that width showing current.
     static int positionForClick (float x, int width, int numPositions, int current) noexcept;
 
+    // Where the label of a position is printed, in the switch's coordinates, and how.
+    struct LabelPlace
+    {
+        juce::Rectangle<float> box;
+        juce::Justification justification;
+    };
+
+    LabelPlace labelPlace (int index) const noexcept;
+    const juce::StringArray& getLabels() const noexcept { return labels; }
+    static juce::Font labelFont();
+
     // Set by the editor; only read for the aged flag. May stay null.
     const KeloLook* look = nullptr;
 
 private:
     void showValue (float value);
+    juce::Rectangle<float> slotBounds() const noexcept;
     float stopX (int index, float slotX, float slotWidth) const noexcept;
 
     juce::StringArray labels;

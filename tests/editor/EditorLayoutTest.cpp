@@ -1,4 +1,9 @@
 #include "EditorTestSupport.h"
+#include "skin/Layout.h"
+#include "skin/Palette.h"
+
+#include <algorithm>
+#include <tuple>
 
 using namespace editortest;
 
@@ -241,6 +246,74 @@ TEST_F (EditorLayout, GlowsOfLampsAndSocketsAreNotCutByTheirBounds)
                 touched += (image.getPixelAt (0, y).getAlpha() > 0) + (image.getPixelAt (image.getWidth() - 1, y).getAlpha() > 0);
 
             EXPECT_EQ (touched, 0) << glowing->getBounds().toString() << " at zoom " << zoom;
+        }
+    }
+}
+
+namespace
+{
+// Where a line of text printed with Graphics::drawText in a box shows ink.
+juce::Rectangle<float> inkOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> box,
+                              juce::Justification justification)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, box.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(), justification);
+    return glyphs.getBoundingBox (0, -1, true);
+}
+} // namespace
+
+TEST_F (EditorLayout, SwitchStripLabelsKeepToTheirGroupsAndClearOfTheStripsTop)
+{
+    namespace layout = keloui::layout;
+    auto& ed = openEditor();
+
+    struct Label
+    {
+        juce::String text;
+        int group;
+        juce::Rectangle<float> ink;
+    };
+
+    std::vector<Label> labels;
+    const auto socketFont = keloui::font (9.0f, true, 0.08f);
+
+    // The sockets' legends, as the faceplate prints them.
+    for (const auto& [text, box, group] : { std::tuple { "MIC", layout::micJackLegend, 0 },
+                                            std::tuple { "FROM P.A.", layout::paJackLegend, 0 },
+                                            std::tuple { "INSTRUMENT", layout::instJackLegend, 0 },
+                                            std::tuple { "OUTPUT", layout::outJackLegend, 4 } })
+        labels.push_back ({ text, group, inkOf (socketFont, text, box.toFloat(), juce::Justification::centred) });
+
+    // The switches' position labels, each switch a group of its own.
+    int group = 1;
+
+    for (auto* slide : { ed.instEchoSwitch.get(), ed.inputSwitch.get(), ed.hmlSwitch.get(), ed.echoOnSwitch.get() })
+    {
+        for (int i = 0; i < slide->getLabels().size(); ++i)
+        {
+            const auto place = slide->labelPlace (i);
+            labels.push_back ({ slide->getLabels()[i], group,
+                                inkOf (keloui::SlideSwitch::labelFont(), slide->getLabels()[i],
+                                       place.box + slide->getBounds().getPosition().toFloat(), place.justification) });
+        }
+
+        group += group == 3 ? 2 : 1;   // the output socket stands between the H/M/L and echo switches
+    }
+
+    std::sort (labels.begin(), labels.end(), [] (const Label& a, const Label& b) { return a.ink.getX() < b.ink.getX(); });
+
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        const auto strip = labels[i].ink.getX() < (float) layout::rightStrip.getX() ? layout::leftStrip : layout::rightStrip;
+        // The strip's face starts 2 units in; labels print a few units lower than that.
+        EXPECT_GE (labels[i].ink.getY(), (float) strip.getY() + 2.0f + 3.0f) << labels[i].text;
+        EXPECT_TRUE (strip.toFloat().reduced (4.0f).contains (labels[i].ink)) << labels[i].text;
+
+        if (i > 0 && labels[i].group != labels[i - 1].group && strip.toFloat().contains (labels[i - 1].ink))
+        {
+            EXPECT_GE (labels[i].ink.getX() - labels[i - 1].ink.getRight(), 10.0f)
+                << labels[i - 1].text << " | " << labels[i].text;
         }
     }
 }

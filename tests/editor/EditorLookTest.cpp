@@ -178,7 +178,7 @@ bool looksLikeLegendInk (juce::Colour c)
 }
 } // namespace
 
-TEST_F (EditorLook, TheModeReadoutCoversNoLegendOfTheSelector)
+TEST_F (EditorLook, TheModeReadoutCoversNoLegend)
 {
     auto& ed = openEditor();
     ed.stopTimer();
@@ -209,7 +209,7 @@ TEST_F (EditorLook, TheModeReadoutCoversNoLegendOfTheSelector)
                 keloui::paintFaceplate (g, info);
             }
 
-            const auto covered = (readout.getIntersection (keloui::kModeSurroundArea).toFloat() * zoom).toNearestInt();
+            const auto covered = (readout.toFloat() * zoom).toNearestInt();
             int ink = 0;
 
             for (int y = covered.getY(); y < covered.getBottom(); ++y)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -313,8 +315,181 @@ TEST (LowerPanel, DiagramChangesStayInsideItsRepaintArea)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
             {
                 anyChange = true;
-                ASSERT_TRUE (keloui::kDiagramArea.contains (juce::Point<int> (x, y))) << x << ", " << y;
+                ASSERT_TRUE (keloui::layout::diagramArea.contains (juce::Point<int> (x, y))) << x << ", " << y;
             }
 
     EXPECT_TRUE (anyChange);
+}
+
+namespace
+{
+    // A configuration of the panel for the paint tests: input, mode, bus.
+    struct Setting
+    {
+        int input;
+        int mode;
+        int channels;
+        bool dual;
+        bool instEcho;
+        bool echoOn;
+    };
+
+    std::vector<Setting> manySettings()
+    {
+        std::vector<Setting> settings;
+
+        for (int input = 0; input < 3; ++input)
+            for (int mode : { 1, 4, 5, 8, 11, 12 })
+                for (int bus = 0; bus < 3; ++bus)
+                    for (bool instEcho : { false, true })
+                        settings.push_back ({ input, mode, bus == 0 ? 1 : 2, bus == 2, instEcho, true });
+
+        settings.push_back ({ 0, 4, 2, false, false, false });
+        settings.push_back ({ 2, 11, 2, true, true, false });
+        return settings;
+    }
+
+    keloui::DiagramInfo diagramFor (const Setting& s)
+    {
+        auto values = micIntoModeFour();
+        values.input = (float) s.input;
+        values.mode = (float) s.mode;
+        values.channelCount = s.channels;
+        values.stereoMode = s.dual ? 1.0f : 0.0f;
+        values.instEcho = s.instEcho ? 1.0f : 0.0f;
+        values.echoOn = s.echoOn ? 1.0f : 0.0f;
+        return diagramOf (values);
+    }
+
+    juce::String describe (const Setting& s)
+    {
+        return "input " + juce::String (s.input) + ", mode " + juce::String (s.mode) + ", " + juce::String (s.channels)
+               + (s.dual ? " dual" : "") + (s.instEcho ? ", inst echo" : "") + (s.echoOn ? "" : ", echo cancel");
+    }
+
+    // The diagram alone, magnified so that its thin lines cover whole pixels.
+    constexpr float kDiagramZoom = 4.0f;
+
+    juce::Image paintDiagramMagnified (const keloui::DiagramInfo& info)
+    {
+        const auto area = keloui::layout::diagramCard;
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * kDiagramZoom),
+                           juce::roundToInt ((float) area.getHeight() * kDiagramZoom), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
+                            .scaled (kDiagramZoom));
+        keloui::paintBlockDiagram (g, info);
+        return image;
+    }
+
+    juce::Colour diagramPixel (const juce::Image& image, juce::Point<float> design)
+    {
+        const auto origin = keloui::layout::diagramCard.getPosition().toFloat();
+        const auto p = (design - origin) * kDiagramZoom;
+        return image.getPixelAt ((int) std::floor (p.x), (int) std::floor (p.y));
+    }
+
+    // Bright text: the label of a lit box or a card title, never an outline, a fill or the amber.
+    bool isBrightInk (juce::Colour c)
+    {
+        return c.getRed() > 150 && c.getGreen() > 150 && c.getBlue() > 150;
+    }
+}
+
+TEST (BlockDiagram, ActivePathsAreAmberAlongTheirWholeLength)
+{
+    for (const auto& setting : manySettings())
+    {
+        const auto info = diagramFor (setting);
+        const auto image = paintDiagramMagnified (info);
+
+        for (const auto& link : keloui::diagramLinks (info))
+        {
+            if (! link.active)
+                continue;
+
+            // The elbow a -> (m, a.y) -> (m, b.y) -> b, walked a quarter unit at a time.
+            const auto middleX = (link.a.x + link.b.x) / 2.0f;
+            const juce::Point<float> corners[] { link.a, { middleX, link.a.y }, { middleX, link.b.y }, link.b };
+            int greyed = 0;
+
+            for (int leg = 0; leg < 3; ++leg)
+            {
+                const juce::Line<float> segment (corners[leg], corners[leg + 1]);
+
+                for (float d = 0.0f; d <= segment.getLength(); d += 0.25f)
+                    if (! nearlyEqual (diagramPixel (image, segment.getPointAlongLine (d)), keloui::kDiagramOnLine))
+                        ++greyed;
+            }
+
+            EXPECT_EQ (greyed, 0) << describe (setting) << ": link " << link.a.toString() << " -> " << link.b.toString();
+        }
+    }
+}
+
+TEST (BlockDiagram, LabelsFitTheirBoxesOnOneRowPerLine)
+{
+    for (const auto& setting : manySettings())
+    {
+        const auto info = diagramFor (setting);
+        const auto image = paintDiagramMagnified (info);
+
+        for (const auto& box : keloui::diagramBoxes (info))
+        {
+            if (! box.active)
+                continue;
+
+            // Every pixel of the label's ink, in design units.
+            juce::Rectangle<float> ink;
+            bool any = false;
+            const auto scan = box.area.expanded (3.0f);
+
+            for (float y = scan.getY(); y < scan.getBottom(); y += 1.0f / kDiagramZoom)
+                for (float x = scan.getX(); x < scan.getRight(); x += 1.0f / kDiagramZoom)
+                    if (isBrightInk (diagramPixel (image, { x, y })))
+                    {
+                        const juce::Rectangle<float> spot (x, y, 1.0f / kDiagramZoom, 1.0f / kDiagramZoom);
+                        ink = any ? ink.getUnion (spot) : spot;
+                        any = true;
+                    }
+
+            const auto lines = juce::StringArray::fromLines (box.label).size();
+            ASSERT_TRUE (any) << describe (setting) << ": " << box.label;
+            EXPECT_TRUE (box.area.reduced (1.5f).contains (ink)) << describe (setting) << ": " << box.label << " inked "
+                                                                 << ink.toString();
+            // A row of the 9-unit font per line of the label, none wrapped into another.
+            EXPECT_LE (ink.getHeight(), 9.0f * (float) lines) << describe (setting) << ": " << box.label;
+        }
+    }
+}
+
+TEST (BlockDiagram, BoxesStayOffTheEdgeOfTheGround)
+{
+    const auto ground = keloui::layout::diagramGround.toFloat().reduced (3.0f);
+
+    for (const auto& setting : manySettings())
+        for (const auto& box : keloui::diagramBoxes (diagramFor (setting)))
+            EXPECT_TRUE (ground.contains (box.area)) << describe (setting) << ": " << box.label;
+}
+
+TEST (LowerPanel, CardTitlesStayInsideTheirCards)
+{
+    auto values = micIntoModeFour();
+    values.tempoSync = 1.0f;
+    const auto image = paintPanel (diagramOf (values));
+
+    namespace layout = keloui::layout;
+
+    for (const auto& card : { layout::diagramCard, layout::rateCard, layout::lfoCard, layout::tapeCard, layout::filterCard })
+    {
+        // The card's rim, three units deep, holds its outline and nothing of a title.
+        int titleInk = 0;
+
+        for (int y = card.getY(); y < card.getBottom(); ++y)
+            for (int x = card.getX(); x < card.getRight(); ++x)
+                if (! card.reduced (3).contains (x, y))
+                    titleInk += isBrightInk (image.getPixelAt (x, y)) ? 1 : 0;
+
+        EXPECT_EQ (titleInk, 0) << card.toString();
+    }
 }

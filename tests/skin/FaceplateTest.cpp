@@ -1,4 +1,6 @@
 #include "skin/Faceplate.h"
+#include "skin/KeloLook.h"
+#include "skin/Layout.h"
 #include "skin/Palette.h"
 
 #include "KeloLogoData.h"
@@ -146,7 +148,7 @@ TEST (TapeWindow, LiveReadoutsRepaintOnlyInsideTheWindow)
     const auto changed = differingArea (paintBasicView (before), paintBasicView (after));
 
     ASSERT_FALSE (changed.isEmpty());
-    EXPECT_TRUE (keloui::kTapeWindowArea.contains (changed)) << changed.toString();
+    EXPECT_TRUE (keloui::layout::tapeWindow.contains (changed)) << changed.toString();
 }
 
 TEST (ModeSelector, LightsOnlyTheSelectedPosition)
@@ -191,7 +193,7 @@ TEST (ModeSelector, TurningTheKnobRepaintsOnlyTheSurround)
     const auto changed = differingArea (paintBasicView (before), paintBasicView (after));
 
     ASSERT_FALSE (changed.isEmpty());
-    EXPECT_TRUE (keloui::kModeSurroundArea.contains (changed)) << changed.toString();
+    EXPECT_TRUE (keloui::layout::modePlate.contains (changed)) << changed.toString();
 }
 
 TEST (StudioLogo, FillsTheRightOfTheTitleBar)
@@ -201,7 +203,7 @@ TEST (StudioLogo, FillsTheRightOfTheTitleBar)
     ASSERT_TRUE (info.logo.isValid());
 
     const auto image = paintBasicView (info);
-    const auto box = keloui::kLogoBox.toNearestInt();
+    const auto box = keloui::layout::logoBox.toNearestInt();
 
     // About 108 units wide, right edge at 906: ink starts left of 810, none left of 795.
     EXPECT_GT (countPixels (image, { 797, box.getY(), 13, box.getHeight() }, looksCream), 0);
@@ -212,7 +214,7 @@ TEST (StudioLogo, FillsTheRightOfTheTitleBar)
 TEST (StudioLogo, UndecodableImageFallsBackToTheStudioName)
 {
     const auto image = paintBasicView (plainInfo());
-    const auto box = keloui::kLogoBox.toNearestInt();
+    const auto box = keloui::layout::logoBox.toNearestInt();
 
     // "CORVANE" hugs the right edge of the box in the legend colour.
     EXPECT_GT (countPixels (image, box.withLeft (850), looksCream), 20);
@@ -294,4 +296,50 @@ TEST (LogoResource, DecodesToTheLogoSizeWithAlpha)
     // Transparent ground: the corners carry no ink.
     EXPECT_EQ (logo.getPixelAt (0, 0).getAlpha(), 0);
     EXPECT_EQ (logo.getPixelAt (962, 231).getAlpha(), 0);
+}
+
+TEST (KnobLegends, EndAboveTheReachOfTheirKnobsScale)
+{
+    namespace layout = keloui::layout;
+
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> knob, legend;
+    } legends[] {
+        { "MIC VOLUME", layout::micVolKnob, layout::micVolLegend },
+        { "FROM P.A. VOLUME", layout::paVolKnob, layout::paVolLegend },
+        { "INSTRUMENT VOLUME", layout::instVolKnob, layout::instVolLegend },
+        { "BASS", layout::bassKnob, layout::bassLegend },
+        { "TREBLE", layout::trebleKnob, layout::trebleLegend },
+        { "REVERB VOLUME", layout::reverbVolKnob, layout::reverbVolLegend },
+        { "REPEAT RATE", layout::repeatRateKnob, layout::repeatRateLegend },
+        { "INTENSITY", layout::intensityKnob, layout::intensityLegend },
+        { "ECHO VOLUME", layout::echoVolKnob, layout::echoVolLegend },
+    };
+
+    for (const auto& l : legends)
+    {
+        // The scale's ticks lie on a circle round the knob's centre; the legend's box keeps out of it.
+        const auto centre = l.knob.toFloat().getCentre();
+        const auto reach = keloui::KeloLook::classicScaleRadius ((float) l.knob.getWidth());
+        const auto box = l.legend.toFloat();
+        const juce::Point<float> nearest (juce::jlimit (box.getX(), box.getRight(), centre.x),
+                                          juce::jlimit (box.getY(), box.getBottom(), centre.y));
+
+        EXPECT_GE (nearest.getDistanceFrom (centre), reach) << l.name << " " << l.legend.toString();
+        // Centred over its knob, so it reads as the knob's name.
+        EXPECT_EQ (l.legend.getCentreX(), l.knob.getCentreX()) << l.name;
+    }
+}
+
+TEST (PilotLamp, SitsInsideTheEchoPlateClearOfItsBorderLine)
+{
+    // The lamp's socket fills its box shrunk by 2; the plate's outline is a one-unit line
+    // along the plate's top edge.
+    const auto socket = keloui::layout::powerLamp.toFloat().reduced (2.0f);
+    const auto plate = keloui::layout::echoPlate.toFloat();
+
+    EXPECT_TRUE (plate.reduced (1.0f).contains (socket));
+    EXPECT_GE (socket.getY(), plate.getY() + 1.0f + 0.5f);
 }
