@@ -196,9 +196,14 @@ private:
         place (new keloui::SlideSwitch (makeChoice (3, 2), input, { 0.0f, 1.0f, 2.0f }, nullptr), 458, y, 112, 40, "3-pos at 2");
         place (new keloui::SlideSwitch (makeChoice (3, 2), hml, { 2.0f, 1.0f, 0.0f }, nullptr), 580, y, 96, 40, "H/M/L at H");
 
-        place (new keloui::JackButton (makeChoice (3, 1), 0, nullptr, false), 700, y + 8, 30, 30, "jack unlit");
-        place (new keloui::JackButton (makeChoice (3, 1), 1, nullptr, false), 760, y + 8, 30, 30, "jack lit");
-        place (new keloui::JackButton (makeChoice (3, 1), -1, nullptr, true), 820, y + 8, 30, 30, "output jack");
+        // Sockets and lamps show in their box and keep room round it for their glow.
+        for (auto [x, index, displayOnly, caption] : { std::tuple { 700, 0, false, "jack unlit" },
+                                                       std::tuple { 760, 1, false, "jack lit" },
+                                                       std::tuple { 820, -1, true, "output jack" } })
+        {
+            auto& jack = place (new keloui::JackButton (makeChoice (3, 1), index, nullptr, displayOnly), x, y + 8, 30, 30, caption);
+            jack.setBounds (keloui::JackButton::boundsFor ({ x, y + 8, 30, 30 }));
+        }
 
         place (new keloui::PowerSwitch (makeChoice (2, 1), nullptr), 870, y - 14, 60, 60, "power on");
         place (new keloui::PowerSwitch (makeChoice (2, 0), nullptr), 935, y - 14, 60, 60, "power off");
@@ -227,6 +232,7 @@ private:
                                                std::tuple { 1.0f, 0xFFFF4A2Au, "pilot 1" } })
         {
             auto& lamp = place (new keloui::Lamp (juce::Colour (colour)), x, y + 10, 22, 22, caption);
+            lamp.setBounds (keloui::Lamp::boundsFor ({ x, y + 10, 22, 22 }));
             lamp.level = level;
             x += 58;
         }
