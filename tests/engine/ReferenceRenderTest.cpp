@@ -62,11 +62,13 @@ namespace
         bool impulseInput = false;
         int blockSize = kBlockSize;
         std::vector<Event> events {};
+        double phraseEverySeconds = 0.0;   // 0: the phrase plays once, at the start
     };
 
     // A plucked stereo phrase for the first 0.4 s, then silence for the echoes and the
-    // reverb to play out. Only additions and multiplications, so it is the same everywhere.
-    Stereo phrase (double sampleRate, double seconds)
+    // reverb to play out; repeated every `every` seconds unless that is 0. Only additions
+    // and multiplications, so it is the same everywhere.
+    Stereo phrase (double sampleRate, double seconds, double every)
     {
         Stereo s ((std::size_t) (sampleRate * seconds));
         const auto noteLength = (std::size_t) (0.1 * sampleRate);
@@ -93,6 +95,14 @@ namespace
                 envelope *= decay;
             }
         }
+
+        const auto period = (std::size_t) (every * sampleRate);
+        for (std::size_t start = period; period > 0 && start < s.size(); start += period)
+            for (std::size_t i = 0; i < notes * noteLength && start + i < s.size(); ++i)
+            {
+                s.left[start + i] = s.left[i];
+                s.right[start + i] = s.right[i];
+            }
         return s;
     }
 
@@ -206,13 +216,31 @@ namespace
         powerOffAndOn.events = { { 0.3, [] (EngineParams& p) { p.power = false; } },
                                  { 1.2, [] (EngineParams& p) { p.power = true; } } };
         cases.push_back (powerOffAndOn);
+
+        // Heads that the mode left out for a long time come back: heads 2 and 3 after more
+        // than the tape holds, then heads 1 and 2 after a few seconds.
+        auto playing = [] (EngineParams& p) {
+            p.mode = 1;
+            p.intensity = 6.0f;
+        };
+        Case headsBack { "heads back after 8 s", Match::close, playing, 48000.0, 9.5 };
+        headsBack.phraseEverySeconds = 2.0;
+        headsBack.events = { { 8.0, [] (EngineParams& p) { p.mode = 11; } } };
+        cases.push_back (headsBack);
+
+        Case headsComeAndGo { "heads come and go", Match::close, playing, 48000.0, 7.0 };
+        headsComeAndGo.phraseEverySeconds = 1.0;
+        headsComeAndGo.events = { { 1.5, [] (EngineParams& p) { p.mode = 3; } },
+                                  { 4.5, [] (EngineParams& p) { p.mode = 8; } },
+                                  { 6.0, [] (EngineParams& p) { p.mode = 11; } } };
+        cases.push_back (headsComeAndGo);
         return cases;
     }
 
     Stereo renderCase (const Case& c)
     {
         auto engine = makeEngine (c.sampleRate, c.setUp);
-        Stereo s = c.impulseInput ? impulse ((std::size_t) (c.sampleRate * c.seconds), 0.5f) : phrase (c.sampleRate, c.seconds);
+        Stereo s = c.impulseInput ? impulse ((std::size_t) (c.sampleRate * c.seconds), 0.5f) : phrase (c.sampleRate, c.seconds, c.phraseEverySeconds);
         if (c.monoBlock)
             std::fill (s.right.begin(), s.right.end(), 0.0f);
 
