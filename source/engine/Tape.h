@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -161,7 +162,13 @@ struct Tape
             slot = slotAhead (nextWrite, 3);   // lo is written + 3 less one whole loop
         }
 
+        // A head reads a handful of slots on from its last read (about the speed in slots per
+        // sample). One that the mode left out, or the first read after preparing, is far
+        // away: after a short walk the rest is a binary search, which lands on the same slot
+        // because the stamps only increase.
+        const Cursor end { written, nextWrite };
         const std::int64_t start = s;
+        int steps = 0;
         while (s + 1 <= hi)
         {
             const std::int64_t next = nextSlot (slot);
@@ -169,6 +176,12 @@ struct Tape
                 break;
             ++s;
             slot = next;
+            if (++steps == kWalkSteps)
+            {
+                s = lastAtOrBefore (target, s, hi + 1, end);
+                slot = slotOf (s, end);
+                break;
+            }
         }
 
         // A step forward landed on a stamp at or before the target: nothing to go back for.
@@ -178,6 +191,12 @@ struct Tape
             {
                 --s;
                 slot = previousSlot (slot);
+                if (++steps == kWalkSteps)
+                {
+                    s = std::max (lastAtOrBefore (target, lo - 1, s + 1, end), lo);
+                    slot = slotOf (s, end);
+                    break;
+                }
             }
         }
 
@@ -284,6 +303,28 @@ struct Tape
     }
 
 private:
+    static constexpr int kWalkSteps = 16;
+
+    // The slot of absolute index k, one of the span of `size` indices before end.index (which
+    // is in slot end.slot).
+    std::int64_t slotOf (std::int64_t k, const Cursor& end) const noexcept { return slotBack (end.slot, end.index - k); }
+
+    // The last index in (known, beyond) whose stamp is at or before the target, or known when
+    // there is none; the stamp at known is at or before it (or known is outside the span),
+    // the one at beyond after it (or beyond is outside the span).
+    std::int64_t lastAtOrBefore (double target, std::int64_t known, std::int64_t beyond, const Cursor& end) const noexcept
+    {
+        while (beyond - known > 1)
+        {
+            const std::int64_t middle = known + (beyond - known) / 2;
+            if (stamps[static_cast<std::size_t> (slotOf (middle, end))] <= target)
+                known = middle;
+            else
+                beyond = middle;
+        }
+        return known;
+    }
+
     std::int64_t nextSlot (std::int64_t slot) const noexcept { return slot + 1 == size ? 0 : slot + 1; }
     std::int64_t previousSlot (std::int64_t slot) const noexcept { return slot == 0 ? size - 1 : slot - 1; }
     std::int64_t slotAhead (std::int64_t slot, std::int64_t n) const noexcept { return slot + n >= size ? slot + n - size : slot + n; }
