@@ -43,7 +43,7 @@ void EchoEngine::prepare (double newSampleRate)
     peakHold = 0;
     dropouts.reset();
 
-    filterKey = kNoToneKey;
+    filterKey.reset();
     firstBlock = true;
 }
 
@@ -86,8 +86,8 @@ EchoEngine::BlockSetup EchoEngine::beginBlock() noexcept
 void EchoEngine::updateFilters (float wear) noexcept
 {
     const ToneSettings settings = toneSettings (params, wear, (float) transport.smoothedSpeed());
-    const double key = toneKey (settings);
-    if (key == filterKey)
+    const ToneKey key = toneKey (settings);
+    if (filterKey == key)
         return;
 
     filterKey = key;

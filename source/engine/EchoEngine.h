@@ -10,6 +10,8 @@
 #include "ToneDesign.h"
 #include "Transport.h"
 
+#include <optional>
+
 namespace keloecho
 {
 
@@ -106,7 +108,7 @@ private:
     float recordMeanSquare = 0.0f, recordCoef = 0.0f;
     int peakHold = 0;
     TapeDropouts dropouts;
-    double filterKey = kNoToneKey;
+    std::optional<ToneKey> filterKey;   // empty until the first design after preparing
     bool firstBlock = true;
     ChunkScratch chunk;
 

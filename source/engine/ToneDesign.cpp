@@ -42,11 +42,10 @@ ToneSettings toneSettings (const EngineParams& params, float wear, float speed) 
     return s;
 }
 
-double toneKey (const ToneSettings& s) noexcept
+ToneKey toneKey (const ToneSettings& s) noexcept
 {
     const long speedStep = std::lround ((float) kSpeedStepsPerOctave * std::log2 (s.speed));
-    return 13.0 * s.treble + (double) s.bass + 171.0 * s.lowCut + 2111.0 * s.highCut
-           + 30011.0 * s.wear + 400009.0 * (double) speedStep;
+    return { s.bass, s.treble, s.lowCut, s.highCut, s.wear, speedStep };
 }
 
 ToneCorners toneCorners (const ToneSettings& s, double fs) noexcept

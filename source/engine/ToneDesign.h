@@ -18,10 +18,22 @@ struct ToneSettings
 
 ToneSettings toneSettings (const EngineParams& params, float wear, float speed) noexcept;
 
-// A weighted sum of the settings, the speed in steps of 1/48 octave; the filters are
-// redesigned only when it changes. Never equal to kNoToneKey.
-double toneKey (const ToneSettings& settings) noexcept;
-inline constexpr double kNoToneKey = -1e9;
+// What a design depends on: the settings themselves and the speed in steps of 1/48 octave.
+// The filters are redesigned exactly when it changes.
+struct ToneKey
+{
+    float bass, treble, lowCut, highCut, wear;
+    long speedStep;
+
+    bool operator== (const ToneKey& o) const noexcept
+    {
+        return bass == o.bass && treble == o.treble && lowCut == o.lowCut && highCut == o.highCut && wear == o.wear
+               && speedStep == o.speedStep;
+    }
+    bool operator!= (const ToneKey& o) const noexcept { return ! (*this == o); }
+};
+
+ToneKey toneKey (const ToneSettings& settings) noexcept;
 
 // Corner frequencies of the voice filters, in Hz.
 struct ToneCorners

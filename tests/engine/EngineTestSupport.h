@@ -42,12 +42,16 @@ inline void cleanEcho (keloecho::EngineParams& p)
     p.echoVol = 10.0f * std::sqrt (0.5f);   // echo gain 1
 }
 
-// Processes the signal in place in blocks of blockSize samples.
-inline void render (keloecho::EchoEngine& engine, Stereo& signal, int blockSize, bool stereo = true)
+// Processes the signal in place in blocks of blockSize samples; beforeBlock, if given, is
+// called with the start of every block before it is processed.
+inline void render (keloecho::EchoEngine& engine, Stereo& signal, int blockSize, bool stereo = true,
+                    const std::function<void (std::size_t)>& beforeBlock = {})
 {
     const int total = (int) signal.size();
     for (int start = 0; start < total; start += blockSize)
     {
+        if (beforeBlock)
+            beforeBlock ((std::size_t) start);
         const int n = std::min (blockSize, total - start);
         engine.process (signal.left.data() + start, stereo ? signal.right.data() + start : nullptr, n, stereo ? 2 : 1);
     }

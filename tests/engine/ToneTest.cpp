@@ -144,22 +144,59 @@ TEST (ToneDesign, EverySectionStaysStableAtExtremeSettingsAndRates)
 TEST (ToneKey, ChangesWithEveryControlAndWithWholeSpeedSteps)
 {
     const ToneSettings base = settings (5, 5, 0, 0, 0, 1);
-    const double key = toneKey (base);
+    const ToneKey key = toneKey (base);
     EXPECT_EQ (toneKey (base), key);
-    EXPECT_NE (key, kNoToneKey);
 
+    // Each control on its own, and moves that a weighted sum of the settings cannot tell
+    // apart: 13 treble + bass is 75 for both 10 / 5 and 3.5 / 5.5.
     const ToneSettings changed[] {
-        settings (6, 5, 0, 0, 0, 1),   settings (5, 4.5f, 0, 0, 0, 1), settings (5, 5, 1, 0, 0, 1),
-        settings (5, 5, 0, -3, 0, 1),  settings (5, 5, 0, 0, 0.1f, 1), settings (5, 5, 0, 0, 0, 2),
+        settings (6, 5, 0, 0, 0, 1),      settings (5, 4.5f, 0, 0, 0, 1), settings (5, 5, 1, 0, 0, 1),
+        settings (5, 5, 0, -3, 0, 1),     settings (5, 5, 0, 0, 0.1f, 1), settings (5, 5, 0, 0, 0, 2),
+        settings (10, 5, 0, 0, 0, 1),     settings (3.5f, 5.5f, 0, 0, 0, 1),
+        settings (5, 5, 0.01f, 0, 0, 1),  settings (5, 5, 0, 0.01f, 0, 1),
     };
     for (const auto& s : changed)
-        EXPECT_NE (toneKey (s), key);
+        EXPECT_NE (toneKey (s), key) << s.bass << " " << s.treble << " " << s.lowCut << " " << s.highCut;
+    EXPECT_NE (toneKey (settings (10, 5, 0, 0, 0, 1)), toneKey (settings (3.5f, 5.5f, 0, 0, 0, 1)));
+    EXPECT_NE (toneKey (settings (5, 5, 1, 0, 0, 1)), toneKey (settings (5 + 171, 5, 0, 0, 0, 1)));
 
     // Speed drift within half a 1/48-octave step shares the design, across the boundary it does not.
     EXPECT_EQ (toneKey (settings (5, 5, 0, 0, 0, 1.0070f)), key);
     EXPECT_EQ (toneKey (settings (5, 5, 0, 0, 0, 1.0f / 1.0070f)), key);
     EXPECT_NE (toneKey (settings (5, 5, 0, 0, 0, 1.0075f)), key);
     EXPECT_NE (toneKey (settings (5, 5, 0, 0, 0, 1.0f / 1.0075f)), key);
+}
+
+// A preset load or an A/B switch from bass 10 / treble 5 to bass 3.5 / treble 5.5 gets the
+// new filters: a 60 Hz echo then sounds as on an engine that had the new tone all along.
+TEST (ToneKey, ToneMovesThatKeepTheWeightedSumStillRedesign)
+{
+    struct Move { float bassBefore, trebleBefore, bassAfter, trebleAfter; };
+    for (const Move m : { Move { 10.0f, 5.0f, 3.5f, 5.5f }, Move { 3.5f, 5.5f, 10.0f, 5.0f } })
+    {
+        auto tone = [] (float bass, float treble) {
+            return [=] (EngineParams& p) {
+                cleanEcho (p);
+                p.mode = 1;
+                p.bass = bass;
+                p.treble = treble;
+            };
+        };
+        auto switched = makeEngine (48000.0, tone (m.bassBefore, m.trebleBefore));
+        auto settled = makeEngine (48000.0, tone (m.bassAfter, m.trebleAfter));
+
+        const std::size_t switchAt = 24064, length = 72000;   // the switch on a block start
+        Stereo a = sine (length, 0.2f, 60.0, 48000.0), b = a;
+        render (*settled, b, 256);
+        render (*switched, a, 256, true, [&] (std::size_t start) {
+            if (start == switchAt)
+                tone (m.bassAfter, m.trebleAfter) (switched->params);
+        });
+
+        // Echoes of what was recorded after the switch, once the old states have rung out.
+        const double ratioDb = 20.0 * std::log10 (rmsOf (a.left, 48000, length) / rmsOf (b.left, 48000, length));
+        EXPECT_NEAR (ratioDb, 0.0, 0.1) << m.bassBefore << " to " << m.bassAfter;
+    }
 }
 
 TEST (ToneDesign, SpringsAgeWithTheTape)
