@@ -424,7 +424,18 @@ void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int 
     else
         processShape<false> (samplesL, samplesR, numSamples, b, shape, m);
 
+    followIdleHeads (b.mode);
     finishBlock (m, numSamples);
+}
+
+// A head the mode leaves out still follows the tape, a block's worth of slots at a time, so
+// that it comes back without a search over everything recorded meanwhile. Where a search
+// starts does not change the slot it finds.
+void EchoEngine::followIdleHeads (const ModeInfo& mode) noexcept
+{
+    for (int head = 0; head < 3; ++head)
+        if (! mode.head (head))
+            tape.search (head, kHeadDistanceSeconds[head]);
 }
 
 void EchoEngine::finishBlock (const BlockMeasures& m, int numSamples) noexcept

@@ -127,6 +127,7 @@ private:
     void runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept;
     void runSprings (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockShape shape) noexcept;
     void mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept;
+    void followIdleHeads (const ModeInfo& mode) noexcept;
     void finishBlock (const BlockMeasures& m, int numSamples) noexcept;
 };
 

@@ -21,6 +21,10 @@ void Tape::prepare (double newSampleRate)
     tapePosition = 0.0;
     headPos.fill (size - 1);
     headSlot.fill (size - 1);
+
+    // Each head starts where it reads, so that the first block has no long search to make.
+    for (int head = 0; head < 3; ++head)
+        search (head, kHeadDistanceSeconds[head]);
 }
 
 } // namespace keloecho
