@@ -1,8 +1,6 @@
 #include "PluginEditor.h"
 #include "engine/Modes.h"
 #include "engine/TempoTables.h"
-#include "skin/ExpandedPanel.h"
-#include "skin/Faceplate.h"
 
 KeloTapeEchoEditor::Content::Content (KeloTapeEchoEditor& ownerEditor) : owner (ownerEditor)
 {
@@ -12,49 +10,70 @@ KeloTapeEchoEditor::Content::Content (KeloTapeEchoEditor& ownerEditor) : owner (
 
 void KeloTapeEchoEditor::Content::paint (juce::Graphics& g)
 {
-    if (paintFromCache)
+    const auto faceplate = owner.faceplateInfo();
+    const auto diagram = owner.diagramInfo();
+
+    if (! paintFromCache)
     {
-        const auto key = (owner.look.aged ? 1 : 0) + (owner.expanded ? 2 : 0);
-        staticLayer.draw (g, key, { kDesignWidth, designHeight (owner.expanded) },
-                          [this] (juce::Graphics& layer) { owner.paintStatic (layer); });
-    }
-
-    owner.paintBasic (g);
-
-    if (owner.expanded)
-        owner.paintExpanded (g);
-}
-
-void KeloTapeEchoEditor::paintStatic (juce::Graphics& g)
-{
-    keloui::paintHeaderStrip (g);
-    keloui::paintFaceplateStatic (g, faceplateInfo());
-
-    if (expanded)
-        keloui::paintExpandedPanelStatic (g);
-}
-
-// Over the cached static layer only the live parts are drawn; without it, everything.
-void KeloTapeEchoEditor::paintBasic (juce::Graphics& g)
-{
-    const auto info = faceplateInfo();
-
-    if (content.paintFromCache)
-    {
-        keloui::paintFaceplateLive (g, info);
+        owner.paintContent (g, faceplate, diagram);
         return;
     }
 
+    markChangedAreas (faceplate, diagram);
+
+    const auto key = (faceplate.aged ? 1 : 0) + (owner.expanded ? 2 : 0);
+    layer.draw (g, key, { kDesignWidth, designHeight (owner.expanded) },
+                [&] (juce::Graphics& layerGraphics) { owner.paintContent (layerGraphics, faceplate, diagram); });
+}
+
+// Marks the areas of the layer whose live content differs from what they show.
+void KeloTapeEchoEditor::Content::markChangedAreas (const keloui::FaceplateInfo& faceplate,
+                                                    const keloui::DiagramInfo& diagram)
+{
+    const auto litMode = keloui::litModeNumber (faceplate.modeValue);
+    const auto tapeTexts = tapeWindowTexts (faceplate);
+
+    if (litMode != paintedLitMode)
+        layer.invalidate (keloui::layout::modePlate);
+
+    if (tapeTexts != paintedTapeTexts)
+        layer.invalidate (keloui::layout::tapeWindow);
+
+    if (diagram != paintedDiagram)
+    {
+        layer.invalidate (keloui::layout::diagramArea);
+        layer.invalidate (keloui::layout::stereoModeTitle);
+        layer.invalidate (keloui::layout::tempoSyncDotArea);
+    }
+
+    paintedLitMode = litMode;
+    paintedTapeTexts = tapeTexts;
+    paintedDiagram = diagram;
+}
+
+void KeloTapeEchoEditor::paintContent (juce::Graphics& g, const keloui::FaceplateInfo& faceplate,
+                                       const keloui::DiagramInfo& diagram)
+{
+    paintBasic (g, faceplate);
+
+    if (expanded)
+        paintExpanded (g, diagram);
+}
+
+void KeloTapeEchoEditor::paintBasic (juce::Graphics& g, const keloui::FaceplateInfo& info)
+{
     keloui::paintHeaderStrip (g);
     keloui::paintFaceplate (g, info);
 }
 
-void KeloTapeEchoEditor::paintExpanded (juce::Graphics& g)
+void KeloTapeEchoEditor::paintExpanded (juce::Graphics& g, const keloui::DiagramInfo& info)
 {
-    if (content.paintFromCache)
-        keloui::paintExpandedPanelLive (g, diagramInfo());
-    else
-        keloui::paintExpandedPanel (g, diagramInfo());
+    keloui::paintExpandedPanel (g, info);
+}
+
+juce::String KeloTapeEchoEditor::tapeWindowTexts (const keloui::FaceplateInfo& info)
+{
+    return keloui::tapeReadoutText (info.syncNote, info.repeatMs) + "\n" + keloui::tapeSpeedText (info.tapeSpeed);
 }
 
 juce::String KeloTapeEchoEditor::syncNoteName (int syncNoteIndex)

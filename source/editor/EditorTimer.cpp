@@ -22,9 +22,7 @@ void KeloTapeEchoEditor::timerCallback()
 {
     updateHeaderMeter();
     updateVuMeterAndLamps();
-
-    // The live tape readouts of the faceplate follow the audio side.
-    content.repaint (keloui::layout::tapeWindow);
+    updateTapeWindow();
 
     if (expanded)
         stereoModeButtons->setVisible (proc.channelCount.load() >= 2);
@@ -43,7 +41,9 @@ void KeloTapeEchoEditor::updateHeaderMeter()
                                                             LiveRefresh::headerBarTarget (proc.meterLevels[i].load()));
 
     headerMeter.stereo = proc.channelCount.load() >= 2;
-    headerMeter.repaint();
+
+    if (headerMeter.needsRepaint())
+        headerMeter.repaint();
 }
 
 void KeloTapeEchoEditor::updateVuMeterAndLamps()
@@ -57,10 +57,24 @@ void KeloTapeEchoEditor::updateVuMeterAndLamps()
     vuMeter.db = LiveRefresh::nextNeedle (vuMeter.db, target.db);
     vuMeter.brightness = LiveRefresh::nextBrightness (vuMeter.brightness, target.brightness);
     vuMeter.active = target.active;
-    vuMeter.repaint();
+
+    if (vuMeter.needsRepaint())
+        vuMeter.repaint();
 
     setLampLevel (peakLamp, power && proc.peakFlag.load() ? 1.0f : 0.0f);
     setLampLevel (powerLamp, power ? 1.0f : 0.0f);
+}
+
+// The tape window follows the audio side, repainted only when one of its texts changes.
+void KeloTapeEchoEditor::updateTapeWindow()
+{
+    const auto texts = tapeWindowTexts (faceplateInfo());
+
+    if (texts != lastTapeTexts)
+    {
+        lastTapeTexts = texts;
+        content.repaint (keloui::layout::tapeWindow);
+    }
 }
 
 void KeloTapeEchoEditor::updateValueReadout()

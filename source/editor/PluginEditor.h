@@ -100,13 +100,21 @@ public:
         juce::Image grain;
         juce::Image logo;
 
-        // The static parts of the header strip, the faceplate and, when open, the lower
-        // panel, painted once per look, view and scale; the live parts are drawn over it.
-        keloui::CachedLayer staticLayer;
+        // Everything the content paints, kept in an image painted whole once per look, view
+        // and scale; an area whose readout, lit mode or diagram changed is painted again
+        // on its own. The controls paint themselves over it.
+        keloui::CachedLayer layer;
         // Off, every paint draws everything directly: the reference the cached paint must match.
         bool paintFromCache = true;
 
     private:
+        void markChangedAreas (const keloui::FaceplateInfo&, const keloui::DiagramInfo&);
+
+        // What the layer's live areas show.
+        int paintedLitMode = 0;
+        juce::String paintedTapeTexts;
+        keloui::DiagramInfo paintedDiagram;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
     };
 
@@ -145,6 +153,7 @@ private:
     int lastDiagramKey = -1;
     int lastPanelTitleKey = -1;   // stereo bus and tempo sync, shown in card titles outside the diagram
     juce::String lastHeaderKey;
+    juce::String lastTapeTexts;   // both lines of the tape window as last repainted
 
     // Construction, one concern each.
     void setUpHeader();
@@ -172,16 +181,19 @@ private:
     // Timer steps.
     void updateHeaderMeter();
     void updateVuMeterAndLamps();
+    void updateTapeWindow();
     void updateValueReadout();
     void updateHeaderAndUndo();
     void updateDiagram();
 
     // Painting, delegated to the skin's painters.
-    void paintStatic (juce::Graphics&);
-    void paintBasic (juce::Graphics&);
-    void paintExpanded (juce::Graphics&);
+    void paintContent (juce::Graphics&, const keloui::FaceplateInfo&, const keloui::DiagramInfo&);
+    void paintBasic (juce::Graphics&, const keloui::FaceplateInfo&);
+    void paintExpanded (juce::Graphics&, const keloui::DiagramInfo&);
     keloui::FaceplateInfo faceplateInfo() const;
     keloui::DiagramInfo diagramInfo() const;
+    // Both lines of the tape window, as one text that changes whenever either line does.
+    static juce::String tapeWindowTexts (const keloui::FaceplateInfo&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeloTapeEchoEditor)
 };

@@ -322,25 +322,11 @@ void paintBlockDiagram (juce::Graphics& g, const DiagramInfo& info)
 void paintExpandedPanel (juce::Graphics& g, const DiagramInfo& info)
 {
     paintPanelGround (g);
-    paintBlockDiagram (g, info);
-    paintControlCards (g);
-    paintCardMarks (g, info);
-}
 
-// The diagram and the control cards do not overlap, so painting the cards first and
-// the diagram last changes no pixel.
-void paintExpandedPanelStatic (juce::Graphics& g)
-{
-    paintPanelGround (g);
-    paintDiagramGround (g);
-    paintControlCards (g);
-}
-
-void paintExpandedPanelLive (juce::Graphics& g, const DiagramInfo& info)
-{
     if (g.clipRegionIntersects (layout::diagramArea))
-        paintDiagramContents (g, info);
+        paintBlockDiagram (g, info);
 
+    paintControlCards (g);
     paintCardMarks (g, info);
 }
 

@@ -46,8 +46,18 @@ struct DiagramInfo
     bool reverbActive() const noexcept { return echoActive() && reverb; }
     // The FROM P.A. input has no dry path.
     bool directActive() const noexcept { return power && input != 1; }
+
     // Row of the selected input in the diagram.
     float inputY() const noexcept      { return input == 0 ? 538.0f : (input == 1 ? 620.0f : 702.0f); }
+
+    bool operator== (const DiagramInfo& other) const noexcept
+    {
+        return input == other.input && mode == other.mode && head1 == other.head1 && head2 == other.head2
+            && head3 == other.head3 && reverb == other.reverb && echoOn == other.echoOn
+            && instEcho == other.instEcho && power == other.power && stereoBus == other.stereoBus
+            && dual == other.dual && tempoSync == other.tempoSync;
+    }
+    bool operator!= (const DiagramInfo& other) const noexcept { return ! operator== (other); }
 };
 
 DiagramInfo makeDiagramInfo (const PanelValues& values) noexcept;
@@ -90,14 +100,8 @@ inline const juce::Colour kDiagramOffText { 0xFF5D636D };
 void paintBlockDiagram (juce::Graphics& g, const DiagramInfo& info);
 
 // The whole lower panel (0, 474, 980, 314): background, diagram card with the
-// diagram, and the four cards of the lower controls.
+// diagram, and the four cards of the lower controls. Cards that cannot reach the clip
+// are skipped, so painting one area again under a small clip is cheap.
 void paintExpandedPanel (juce::Graphics& g, const DiagramInfo& info);
-
-// The same panel in two layers: the static one (background, cards, fixed titles, the
-// diagram's ground) depends on nothing and can be painted once into an image; the live
-// one draws the diagram, the "STEREO MODE" title and the tempo-sync dot over it, only
-// where the clip reaches.
-void paintExpandedPanelStatic (juce::Graphics& g);
-void paintExpandedPanelLive (juce::Graphics& g, const DiagramInfo& info);
 
 } // namespace keloui

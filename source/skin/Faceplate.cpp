@@ -2,7 +2,6 @@
 
 #include "Palette.h"
 
-#include <array>
 #include <cmath>
 
 namespace keloui
@@ -11,6 +10,30 @@ namespace keloui
 namespace
 {
     constexpr float kPi = juce::MathConstants<float>::pi;
+
+    // Whether anything drawn inside an area, antialiasing included, can reach the clip.
+    // Parts that cannot are skipped: an area painted again under a small clip then costs
+    // only what lies in it.
+    bool reaches (const juce::Graphics& g, juce::Rectangle<float> area)
+    {
+        return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (2));
+    }
+
+    bool reaches (const juce::Graphics& g, juce::Rectangle<int> area)
+    {
+        return reaches (g, area.toFloat());
+    }
+
+    bool reaches (const juce::Graphics& g, juce::Point<float> lineStart, juce::Point<float> lineEnd)
+    {
+        return reaches (g, juce::Rectangle<float> (lineStart, lineEnd));
+    }
+
+    // A plate with the shadow under its bottom edge.
+    juce::Rectangle<int> withShadow (juce::Rectangle<int> plate)
+    {
+        return plate.withHeight (plate.getHeight() + 2);
+    }
 
     // The radii of the mode knob's printed numbers and dots around its centre.
     constexpr float kModeNumberRadius = 73.0f;
@@ -97,6 +120,10 @@ namespace
             const auto w = 20.0f + 60.0f * random.nextFloat();
             const auto h = 6.0f + 18.0f * random.nextFloat();
             const auto alpha = 0.035f + 0.04f * random.nextFloat();
+
+            if (! reaches (g, juce::Rectangle<float> { x, y, w, h }))
+                continue;
+
             g.setColour (juce::Colour (0xFFB8A888).withAlpha (alpha));
             g.fillEllipse (x, y, w, h);
         }
@@ -113,6 +140,10 @@ namespace
             const auto dx = 40.0f * (random.nextFloat() - 0.5f);
             const auto dy = 8.0f * (random.nextFloat() - 0.5f);
             const auto thickness = 0.6f + random.nextFloat();
+
+            if (! reaches (g, { x, y }, { x + dx, y + dy }))
+                continue;
+
             g.setColour (juce::Colours::white.withAlpha (alpha));
             g.drawLine (x, y, x + dx, y + dy, thickness);
         }
@@ -132,6 +163,10 @@ namespace
         {
             const auto y = std::trunc (90.0f + 312.0f * random.nextFloat());
             const auto alpha = 0.012f + 0.02f * random.nextFloat();
+
+            if (! reaches (g, juce::Rectangle<float> { 44.0f, y, 892.0f, 1.0f }))
+                continue;
+
             g.setColour (juce::Colours::white.withAlpha (alpha));
             g.fillRect (44.0f, y, 892.0f, 1.0f);
         }
@@ -144,6 +179,9 @@ namespace
 
         for (auto c : centres)
         {
+            if (! reaches (g, juce::Rectangle<float> { c.x - 4.5f, c.y - 4.5f, 9.0f, 9.0f }))
+                continue;
+
             g.setGradientFill (juce::ColourGradient (p.chrome.brighter (0.2f), c.x - 4.0f, c.y - 4.0f,
                                                      p.chrome.darker (0.6f), c.x + 4.0f, c.y + 4.0f, false));
             g.fillEllipse (c.x - 4.5f, c.y - 4.5f, 9.0f, 9.0f);
@@ -224,8 +262,7 @@ namespace
         return { dot.x - 1.6f, dot.y - 1.6f, 3.2f, 3.2f };
     }
 
-    // The numbers and dots, the selected one lit. Positions outside the clip are skipped,
-    // so a repaint of the knob alone draws none of them.
+    // The numbers and dots, the selected one lit.
     void paintModePositions (juce::Graphics& g, const FaceplateInfo& info, const Palette& p)
     {
         const auto lit = litModeNumber (info.modeValue);
@@ -234,8 +271,8 @@ namespace
         {
             const auto label = modeLabelBox (i);
             const auto dot = modeDotBox (i);
-            const bool labelShows = g.clipRegionIntersects (label.getSmallestIntegerContainer().expanded (1));
-            const bool dotShows = g.clipRegionIntersects (dot.getSmallestIntegerContainer().expanded (1));
+            const bool labelShows = reaches (g, label);
+            const bool dotShows = reaches (g, dot);
 
             if (! (labelShows || dotShows))
                 continue;
@@ -298,9 +335,6 @@ namespace
 
     void paintTapeReadouts (juce::Graphics& g, const FaceplateInfo& info, const Palette& p)
     {
-        if (! g.clipRegionIntersects (layout::tapeWindow))
-            return;
-
         const auto window = layout::tapeWindow.toFloat();
 
         g.setColour (p.accent);
@@ -357,53 +391,24 @@ namespace
         g.drawText ("OUTPUT LEVEL", layout::switchLegend (layout::hmlSwitch).toFloat(), juce::Justification::centred);
     }
 
-    struct Scuff
-    {
-        juce::Line<float> line;
-        float alpha;
-    };
-
-    constexpr int kNumScuffs = 140;
-
-    // The scuffs of an old unit, drawn once from their seed.
-    const std::array<Scuff, kNumScuffs>& scuffs()
-    {
-        static const auto all = []
-        {
-            std::array<Scuff, kNumScuffs> list;
-            juce::Random random (2011);
-
-            for (auto& scuff : list)
-            {
-                const auto x = 40.0f + 900.0f * random.nextFloat();
-                const auto y = 90.0f + 312.0f * random.nextFloat();
-                scuff.alpha = 0.04f + 0.08f * random.nextFloat();
-                const auto dx = 26.0f * (random.nextFloat() - 0.5f);
-                const auto dy = 6.0f * (random.nextFloat() - 0.5f);
-                scuff.line = { x, y, x + dx, y + dy };
-            }
-
-            return list;
-        }();
-
-        return all;
-    }
-
-    // Scuffs over the inner panel and the yellowed veil of an old unit. Scuffs that
-    // cannot reach the clip are skipped: they would draw nothing there.
+    // Scuffs over the inner panel and the yellowed veil of an old unit.
     void paintInnerWear (juce::Graphics& g)
     {
-        const auto clip = g.getClipBounds().toFloat().expanded (2.0f);
+        juce::Random random (2011);
 
-        for (const auto& scuff : scuffs())
+        for (int i = 0; i < 140; ++i)
         {
-            const juce::Rectangle<float> reach (scuff.line.getStart(), scuff.line.getEnd());
+            const auto x = 40.0f + 900.0f * random.nextFloat();
+            const auto y = 90.0f + 312.0f * random.nextFloat();
+            const auto alpha = 0.04f + 0.08f * random.nextFloat();
+            const auto dx = 26.0f * (random.nextFloat() - 0.5f);
+            const auto dy = 6.0f * (random.nextFloat() - 0.5f);
 
-            if (! clip.intersects (reach.expanded (1.0f)))
+            if (! reaches (g, { x, y }, { x + dx, y + dy }))
                 continue;
 
-            g.setColour (juce::Colours::white.withAlpha (scuff.alpha));
-            g.drawLine (scuff.line, 0.5f);
+            g.setColour (juce::Colours::white.withAlpha (alpha));
+            g.drawLine (x, y, x + dx, y + dy, 0.5f);
         }
 
         g.setColour (juce::Colour (0x1C6A4A20));
@@ -422,6 +427,9 @@ namespace
 
 void paintHeaderStrip (juce::Graphics& g)
 {
+    if (! reaches (g, juce::Rectangle<float> { 0.0f, 0.0f, 980.0f, 44.0f }))
+        return;
+
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF20242A), 0.0f, 0.0f,
                                              juce::Colour (0xFF121417), 0.0f, 44.0f, false));
     g.fillRect (0.0f, 0.0f, 980.0f, 44.0f);
@@ -440,63 +448,59 @@ void paintHeaderStrip (juce::Graphics& g)
 
 void paintFaceplate (juce::Graphics& g, const FaceplateInfo& info)
 {
+    if (! reaches (g, juce::Rectangle<float> { 0.0f, 44.0f, 980.0f, 430.0f }))
+        return;
+
     const auto p = palette (info.aged);
+    const auto inputLegends = layout::peakLegend.getUnion (layout::micVolLegend)
+                                  .getUnion (layout::paVolLegend).getUnion (layout::instVolLegend);
+    const auto toneAndEcho = withShadow (layout::tonePlate).getUnion (withShadow (layout::echoPlate))
+                                 .getUnion (layout::bassLegend).getUnion (layout::trebleLegend)
+                                 .getUnion (layout::reverbVolLegend).getUnion (layout::repeatRateLegend)
+                                 .getUnion (layout::intensityLegend).getUnion (layout::echoVolLegend)
+                                 .getUnion (layout::powerLegend);
+    const auto strips = layout::leftStrip.getUnion (layout::rightStrip);
 
     paintCabinetAndPlate (g, info, p);
 
     if (info.aged)
         paintPlateWear (g);
 
-    paintInnerPanel (g, p);
-    paintScrews (g, p);
-    paintTitleBar (g, info, p);
-    paintInputLegends (g, p);
-    paintModeSelectorPlate (g, p);
-    paintModePositions (g, info, p);
-    paintModeRangeNote (g, p);
-    paintToneAndEchoSection (g, p);
-    paintTapeWindowFrame (g, p);
-    paintTapeReadouts (g, info, p);
-    paintSwitchStrips (g, p);
+    if (reaches (g, juce::Rectangle<float> { 37.0f, 87.0f, 906.0f, 318.0f }))
+        paintInnerPanel (g, p);
 
-    if (info.aged)
+    paintScrews (g, p);
+
+    if (reaches (g, layout::titleBar))
+        paintTitleBar (g, info, p);
+
+    if (reaches (g, inputLegends))
+        paintInputLegends (g, p);
+
+    if (reaches (g, withShadow (layout::modePlate)))
+    {
+        paintModeSelectorPlate (g, p);
+        paintModePositions (g, info, p);
+        paintModeRangeNote (g, p);
+    }
+
+    if (reaches (g, toneAndEcho))
+        paintToneAndEchoSection (g, p);
+
+    if (reaches (g, layout::tapeWindow))
+    {
+        paintTapeWindowFrame (g, p);
+        paintTapeReadouts (g, info, p);
+    }
+
+    if (reaches (g, strips))
+        paintSwitchStrips (g, p);
+
+    if (info.aged && reaches (g, juce::Rectangle<float> { 40.0f, 90.0f, 900.0f, 312.0f }))
         paintInnerWear (g);
 
-    paintFeet (g);
-}
-
-// The live parts and the wear over them touch nothing that the static layer paints
-// after them (the range note, the strips, the feet), so the order change is invisible.
-void paintFaceplateStatic (juce::Graphics& g, const FaceplateInfo& info)
-{
-    const auto p = palette (info.aged);
-
-    paintCabinetAndPlate (g, info, p);
-
-    if (info.aged)
-        paintPlateWear (g);
-
-    paintInnerPanel (g, p);
-    paintScrews (g, p);
-    paintTitleBar (g, info, p);
-    paintInputLegends (g, p);
-    paintModeSelectorPlate (g, p);
-    paintModeRangeNote (g, p);
-    paintToneAndEchoSection (g, p);
-    paintTapeWindowFrame (g, p);
-    paintSwitchStrips (g, p);
-    paintFeet (g);
-}
-
-void paintFaceplateLive (juce::Graphics& g, const FaceplateInfo& info)
-{
-    const auto p = palette (info.aged);
-
-    paintModePositions (g, info, p);
-    paintTapeReadouts (g, info, p);
-
-    if (info.aged)
-        paintInnerWear (g);
+    if (reaches (g, juce::Rectangle<float> { 60.0f, 462.0f, 860.0f, 8.0f }))
+        paintFeet (g);
 }
 
 juce::String tapeReadoutText (const juce::String& syncNote, float repeatMs)

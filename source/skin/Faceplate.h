@@ -9,7 +9,7 @@ namespace keloui
 
 // Everything the basic faceplate shows that is not a component. All positions
 // are design units of the editor's content (980 wide, the basic view 474 high).
-// The first three fields are the static look; the rest change while the editor is open.
+// The first three fields are the look; the rest change while the editor is open.
 struct FaceplateInfo
 {
     bool aged = false;
@@ -25,15 +25,9 @@ struct FaceplateInfo
 // Header strip behind the header controls: (0, 0, 980, 44).
 void paintHeaderStrip (juce::Graphics& g);
 
-// The faceplate of the basic view: (0, 44, 980, 430), everything in one pass.
+// The faceplate of the basic view: (0, 44, 980, 430). Parts that cannot reach the clip
+// are skipped, so painting one area again under a small clip is cheap.
 void paintFaceplate (juce::Graphics& g, const FaceplateInfo& info);
-
-// The same faceplate in two layers. The static one reads only the look (aged, grain,
-// logo) and can be painted once into an image; the live one goes over it and draws the
-// lit mode selector, the tape readouts and, in the aged scheme, the wear that lies on
-// top of them, only where the clip reaches. Together they give paintFaceplate's pixels.
-void paintFaceplateStatic (juce::Graphics& g, const FaceplateInfo& info);
-void paintFaceplateLive (juce::Graphics& g, const FaceplateInfo& info);
 
 // Upper line of the tape window: the synced note name, else the repeat time in ms.
 juce::String tapeReadoutText (const juce::String& syncNote, float repeatMs);

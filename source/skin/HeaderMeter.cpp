@@ -2,6 +2,8 @@
 
 #include "Palette.h"
 
+#include <cmath>
+
 namespace keloui
 {
 
@@ -23,10 +25,39 @@ namespace
 HeaderMeter::HeaderMeter() = default;
 HeaderMeter::~HeaderMeter() = default;
 
+bool HeaderMeter::needsRepaint() const noexcept
+{
+    if (paintedScale <= 0.0f || stereo != paintedStereo)
+        return true;
+
+    const auto pixelsPerLevel = barHeight() * paintedScale;
+
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        const bool shown = stereo || i % 2 == 0;
+        const auto moved = std::abs (juce::jmax (0.0f, levels[i]) - juce::jmax (0.0f, paintedLevels[i]));
+
+        if (shown && moved * pixelsPerLevel >= 0.25f)
+            return true;
+    }
+
+    return false;
+}
+
+float HeaderMeter::barHeight() const noexcept
+{
+    const auto h = (float) getHeight();
+    return h - juce::jmin (h, 10.0f);
+}
+
 void HeaderMeter::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
+
+    paintedLevels = levels;
+    paintedStereo = stereo;
+    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     g.setFont (font (8.5f, true, 0.0f));
     paintGroup (g, { 3.0f, 0.0f, juce::jmax (w / 2.0f - 6.0f, 0.0f), h }, "IN", levels[0], levels[1]);

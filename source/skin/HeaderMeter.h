@@ -20,6 +20,10 @@ public:
     std::array<float, 4> levels {};   // input L, input R, output L, output R; each 0..1
     bool stereo = true;               // two bars per group; mono shows only the left ones
 
+    // Whether the fields would paint visibly other bars than the last paint did: a bar
+    // that moved by a quarter of a device pixel or more, or another bar count.
+    bool needsRepaint() const noexcept;
+
     // The bars span -60..+3 dBFS. They are green up to -12 dBFS, amber up to -3 dBFS and
     // red only above that, near full scale, as peak meters are read.
     static constexpr float kFloorDb = -60.0f;
@@ -31,6 +35,12 @@ public:
     static constexpr float barLevelForDecibels (float db) noexcept { return (db - kFloorDb) / (kTopDb - kFloorDb); }
 
 private:
+    float barHeight() const noexcept;
+
+    std::array<float, 4> paintedLevels {};
+    bool paintedStereo = true;
+    float paintedScale = 0.0f;        // physical pixels per unit of the last paint; 0 before it
+
     void paintGroup (juce::Graphics&, juce::Rectangle<float> area, const juce::String& label,
                      float leftLevel, float rightLevel) const;
 

@@ -40,27 +40,54 @@ float VUMeter::needleAngle (float level) noexcept
     return (float) (-0.78 + 1.56 * juce::jmin (x, 1.03));
 }
 
+VUMeter::Lighting VUMeter::lighting (float lightLevel) const noexcept
+{
+    const auto base = juce::Colour (look != nullptr && look->aged ? 0xFFE9CF96 : 0xFFF6E3B0);
+    return { juce::Colour (0xFF3A342A).interpolatedWith (base, lightLevel),
+             juce::Colour (0xFF1C1A17).withAlpha (juce::jlimit (0.0f, 1.0f, 0.35f + 0.6f * lightLevel)),
+             juce::Colour (0xFFC8281E).withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f + 0.6f * lightLevel)) };
+}
+
+// From the pivot to the needle's tip: the scale radius and 3 more.
+float VUMeter::needleLength() const noexcept
+{
+    return 1.18f * juce::jmax ((float) getHeight() - 8.0f, 0.0f) + 3.0f;
+}
+
+bool VUMeter::needsRepaint() const noexcept
+{
+    if (paintedScale <= 0.0f || ! (lighting (brightness) == paintedLighting))
+        return true;
+
+    const auto turned = std::abs (needleAngle (db) - needleAngle (paintedDb));
+    return turned * needleLength() * paintedScale >= 0.25f;
+}
+
 void VUMeter::paint (juce::Graphics& g)
 {
     const auto p = paletteFor (look);
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
+    const auto light = lighting (brightness);
+
+    paintedDb = db;
+    paintedLighting = light;
+    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     g.setColour (juce::Colour (0xFF0B0B0C));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
 
     const auto fw = juce::jmax (w - 8.0f, 0.0f);
     const auto fh = juce::jmax (h - 8.0f, 0.0f);
-    const auto base = juce::Colour (look != nullptr && look->aged ? 0xFFE9CF96 : 0xFFF6E3B0);
-    const auto face = juce::Colour (0xFF3A342A).interpolatedWith (base, brightness);
+    const auto face = light.face;
     g.setGradientFill (juce::ColourGradient (face.brighter (0.15f), 4.0f + fw / 2.0f, 4.0f,
                                              face.darker (0.25f), 4.0f + fw / 2.0f, 4.0f + fh, false));
     g.fillRoundedRectangle (4.0f, 4.0f, fw, fh, 2.5f);
 
     const juce::Point<float> pivot (4.0f + fw / 2.0f, 4.0f + 1.55f * fh);
     const auto radius = 1.18f * fh;
-    const auto ink = juce::Colour (0xFF1C1A17).withAlpha (juce::jlimit (0.0f, 1.0f, 0.35f + 0.6f * brightness));
-    const auto red = juce::Colour (0xFFC8281E).withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f + 0.6f * brightness));
+    const auto ink = light.ink;
+    const auto red = light.red;
 
     g.setColour (ink);
     strokeArc (g, pivot, radius, -kScaleEndAngle, kZeroDbAngle, 1.2f);

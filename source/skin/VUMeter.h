@@ -26,7 +26,29 @@ public:
     float brightness = 1.0f;          // lamp light behind the scale, 0..1
     bool active = true;               // kept for the refresh; the painting ignores it
 
+    // Whether the fields would paint a visibly other meter than the last paint did: the
+    // needle's tip moved by a quarter of a device pixel or more, or the light behind the
+    // scale changed a colour by at least one level.
+    bool needsRepaint() const noexcept;
+
 private:
+    // The colours that the light behind the scale gives the face and the ink.
+    struct Lighting
+    {
+        juce::Colour face, ink, red;
+        bool operator== (const Lighting& other) const noexcept
+        {
+            return face == other.face && ink == other.ink && red == other.red;
+        }
+    };
+
+    Lighting lighting (float lightLevel) const noexcept;
+    float needleLength() const noexcept;
+
+    float paintedDb = 0.0f;
+    Lighting paintedLighting;
+    float paintedScale = 0.0f;        // physical pixels per unit of the last paint; 0 before it
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };
 

@@ -13,10 +13,15 @@ struct PixelMismatch
     juce::Point<int> where;        // first pixel inside that differs
 };
 
-// The cached layer covers the last row and column of a window whose size is not a whole
-// multiple of the zoom only in part; there it may round one level apart from a direct paint.
-PixelMismatch compare (const juce::Image& a, const juce::Image& b)
+// Compares what an opaque window shows of two paintings: each pixel over the black that
+// the window system clears it to. (Where two fills meet inside a pixel, a paint leaves it
+// partly transparent; the cache keeps the shown colour and drops that alpha.) The cached
+// layer covers the last row and column of a window whose size is not a whole multiple of
+// the zoom only in part; there it may round one level apart from a direct paint.
+PixelMismatch compare (const juce::Image& painted, const juce::Image& otherPainted)
 {
+    const auto a = painted.convertedToFormat (juce::Image::RGB);
+    const auto b = otherPainted.convertedToFormat (juce::Image::RGB);
     PixelMismatch result;
 
     for (int y = 0; y < a.getHeight(); ++y)
@@ -26,8 +31,7 @@ PixelMismatch compare (const juce::Image& a, const juce::Image& b)
             const auto pb = b.getPixelAt (x, y);
             const int difference = juce::jmax (std::abs (pa.getRed() - pb.getRed()),
                                                std::abs (pa.getGreen() - pb.getGreen()),
-                                               std::abs (pa.getBlue() - pb.getBlue()),
-                                               std::abs (pa.getAlpha() - pb.getAlpha()));
+                                               std::abs (pa.getBlue() - pb.getBlue()));
             result.worst = juce::jmax (result.worst, difference);
 
             if (x == a.getWidth() - 1 || y == a.getHeight() - 1)
@@ -56,6 +60,18 @@ protected:
         setPlain (*proc, "tempoSync", 1.0f);
         proc->repeatMs = 123.4567f;
         proc->tapeSpeed = 0.73f;
+        pumpMessages (20);
+    }
+
+    void setOtherBusyState()
+    {
+        setPlain (*proc, "mode", 3.0f);
+        setPlain (*proc, "input", 0.0f);
+        setPlain (*proc, "stereoMode", 0.0f);
+        setPlain (*proc, "tempoSync", 0.0f);
+        proc->channelCount = 1;
+        proc->syncNoteIndex = 4;
+        proc->tapeSpeed = 1.52f;
         pumpMessages (20);
     }
 
@@ -93,6 +109,15 @@ TEST_F (EditorPaintCache, CachedPaintMatchesTheDirectPaint)
                     EXPECT_LE (mismatch.worst, 1) << name;
                 }
 
+                // Every live area changes: the layer paints those areas again, and only those.
+                setOtherBusyState();
+                const auto wholePaints = editor->content.layer.paintCount();
+                const auto updated = snapshot (whole, true);
+                const auto mismatch = compare (snapshot (whole, false), updated);
+                EXPECT_EQ (mismatch.worstInside, 0) << name << ", updated, at " << mismatch.where.toString();
+                EXPECT_LE (mismatch.worst, 1) << name << ", updated";
+                EXPECT_EQ (editor->content.layer.paintCount(), wholePaints) << name;
+
                 editor.reset();
             }
 }
@@ -100,7 +125,7 @@ TEST_F (EditorPaintCache, CachedPaintMatchesTheDirectPaint)
 TEST_F (EditorPaintCache, LayerIsPaintedAgainOnlyForANewLookViewOrScale)
 {
     auto& ed = openEditor();
-    const auto& layer = ed.content.staticLayer;
+    const auto& layer = ed.content.layer;
     const auto paint = [&ed] { ed.createComponentSnapshot (ed.getLocalBounds(), true, 1.0f); };
 
     paint();

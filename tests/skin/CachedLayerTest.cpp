@@ -4,8 +4,12 @@
 
 namespace
 {
-    // Curves, text and a gradient: shapes whose edges land between device pixels.
-    void paintSample (juce::Graphics& g)
+    // Curves, text and a gradient: shapes whose edges land between device pixels, one of
+    // them running through the readout's box and out of it. The readout's text changes;
+    // everything it draws stays inside its box.
+    const juce::Rectangle<int> kReadoutBox { 20, 60, 100, 20 };
+
+    void paintSampleWithReadout (juce::Graphics& g, const juce::String& readout)
     {
         g.setGradientFill (juce::ColourGradient (juce::Colours::darkgrey, 0.0f, 0.0f,
                                                  juce::Colours::black, 0.0f, 90.0f, false));
@@ -14,9 +18,13 @@ namespace
         g.fillEllipse (10.3f, 12.7f, 61.1f, 40.4f);
         g.setColour (juce::Colours::white);
         g.drawRoundedRectangle (40.5f, 30.5f, 80.0f, 45.0f, 6.0f, 1.2f);
+        g.setColour (juce::Colours::teal.withAlpha (0.5f));
+        g.fillRoundedRectangle (0.5f, 65.3f, 129.0f, 7.0f, 3.0f);   // runs through the readout and out
         g.setFont (13.0f);
-        g.drawText ("TAPE 1/4", juce::Rectangle<float> (20.0f, 60.0f, 100.0f, 20.0f), juce::Justification::centred);
+        g.drawText (readout, kReadoutBox.toFloat(), juce::Justification::centred);
     }
+
+    void paintSample (juce::Graphics& g) { paintSampleWithReadout (g, "TAPE 1/4"); }
 
     // One area of a window at a zoom, painted with the window's origin at its top left.
     juce::Image paintArea (juce::Rectangle<int> area, float zoom, const std::function<void (juce::Graphics&)>& paint)
@@ -55,6 +63,26 @@ TEST (CachedLayer, LandsOnTheDirectPaintsPixelsWholeOrInPart)
         const auto region = juce::Rectangle<int> (13, 21, 47, 33);
         EXPECT_TRUE (samePixels (paintArea (region, zoom, drawLayer), direct.getClippedImage (region))) << zoom;
         EXPECT_EQ (layer.paintCount(), 1) << zoom;
+    }
+}
+
+TEST (CachedLayer, AnAreaPaintedAgainMatchesAWholePaint)
+{
+    for (const float zoom : { 0.6f, 1.0f, 1.37f, 2.0f })
+    {
+        keloui::CachedLayer layer;
+        juce::String readout = "120 ms";
+        const auto paint = [&readout] (juce::Graphics& g) { paintSampleWithReadout (g, readout); };
+        const auto drawLayer = [&] (juce::Graphics& g) { layer.draw (g, 0, { 130, 90 }, paint); };
+        const auto window = (juce::Rectangle<float> (130.0f, 90.0f) * zoom).toNearestInt();
+
+        paintArea (window, zoom, drawLayer);
+        readout = "1/16T";
+        layer.invalidate (kReadoutBox);
+
+        EXPECT_TRUE (samePixels (paintArea (window, zoom, drawLayer), paintArea (window, zoom, paint))) << zoom;
+        EXPECT_EQ (layer.paintCount(), 1) << zoom;
+        EXPECT_EQ (layer.areaPaintCount(), 1) << zoom;
     }
 }
 
