@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parameters.h"
+#include "UndoHistoryBound.h"
 #include "engine/EchoEngine.h"
 #include "presets/AbMemories.h"
 #include "presets/EditorPreferences.h"
@@ -125,6 +126,8 @@ public:
     std::atomic<int> channelCount { 2 };
 
 private:
+    UndoHistoryBound undoHistoryBound { apvts.state, undoManager };
+
     // Audio thread only.
     keloecho::EchoEngine engine;
     juce::AudioBuffer<float> dryBuffer;   // the unprocessed block, for the bypass fade

@@ -39,7 +39,9 @@ juce::Image makeGrain()
 juce::Image loadLogo()
 {
    #if KELO_HAS_LOGO_DATA
-    return juce::ImageCache::getFromMemory (KeloLogoData::studio_logo_png, KeloLogoData::studio_logo_pngSize);
+    // Decoded for each editor, not through the framework's image cache: the cache keeps a
+    // timer running that a host's unloading of the plug-in then destroys off the message thread.
+    return juce::ImageFileFormat::loadFrom (KeloLogoData::studio_logo_png, (size_t) KeloLogoData::studio_logo_pngSize);
    #else
     return {};
    #endif

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace juce
@@ -151,8 +152,19 @@ namespace presettest
 
         void writeRaw (const juce::String& fileName, const juce::String& text) const
         {
+            writeBytes (fileName, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        }
+
+        // Exactly these bytes, which need not be text at all.
+        void writeRaw (const juce::String& fileName, const char* bytes) const
+        {
+            writeBytes (fileName, bytes, std::strlen (bytes));
+        }
+
+        void writeBytes (const juce::String& fileName, const void* bytes, size_t size) const
+        {
             ASSERT_TRUE (presetFolder().createDirectory().wasOk());
-            ASSERT_TRUE (presetFolder().getChildFile (fileName).replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+            ASSERT_TRUE (presetFolder().getChildFile (fileName).replaceWithData (bytes, size));
         }
 
         juce::File home;

@@ -13,6 +13,12 @@ namespace
     {
     };
 
+    // Host threads saving and restoring while the message thread works; the
+    // ThreadSanitizer stage runs every suite named *Threads.
+    class HostStateThreads : public PresetHome
+    {
+    };
+
     void expectSameValues (const juce::ValueTree& expected, const juce::ValueTree& actual)
     {
         for (int i = 0; i < kNumSnapshotParameters; ++i)
@@ -416,7 +422,7 @@ TEST_F (HostState, RestoreClearsTheUndoHistory)
 }
 
 //==============================================================================
-TEST_F (HostState, OpenEditorIsRefreshedLaterOnTheMessageThread)
+TEST_F (HostStateThreads, OpenEditorIsRefreshedLaterOnTheMessageThread)
 {
     KeloTapeEchoProcessor source;
     const auto blob = stateOf (source);
@@ -461,7 +467,7 @@ TEST_F (HostState, RefreshPostedForAGoneProcessorOrEditorDoesNothing)
     EXPECT_EQ (refreshes, 0);
 }
 
-TEST_F (HostState, HostSavingDuringSwitchesAndPresetSavesGetsWholeDocuments)
+TEST_F (HostStateThreads, HostSavingDuringSwitchesAndPresetSavesGetsWholeDocuments)
 {
     KeloTapeEchoProcessor processor;
     // Two memories that differ in every snapshot parameter.
