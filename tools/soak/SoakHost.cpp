@@ -190,13 +190,15 @@ bool SoakHost::processOne (int numSamples, bool fillInput, CostSampler* cost)
     }
 
     juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, numSamples);
+    const double cpuStart = threadCpuSeconds();
     const auto start = Clock::now();
     processor->processBlock (block, midi);
     const double took = elapsedSeconds (start, Clock::now());
+    const double cpuTook = threadCpuSeconds() - cpuStart;
 
-    blockTimes.add (took, numSamples, options.sampleRate);
+    blockTimes.add (took, cpuTook, numSamples, options.sampleRate);
     if (cost != nullptr)
-        cost->add (took, numSamples);
+        cost->add (cpuTook, numSamples);
     advanceTransport (numSamples);
 
     const bool good = checkOutput (block, numSamples);
@@ -447,9 +449,10 @@ void SoakHost::printReport() const
     std::printf ("Peak output: %.4f at %.2f s (ceiling %.1f)\n", (double) peakOutput, peakOutputSeconds,
                  (double) kOutputCeiling);
     std::printf ("Worst block: %.3f of its budget (%d samples); blocks of %d or more: %.3f (%d samples); "
-                 "%lld of %lld blocks over budget\n",
+                 "%lld of %lld blocks over budget; in CPU time %.3f (%d samples)\n",
                  blockTimes.worstFraction, blockTimes.worstSize, BlockTimes::kLargeBlock, blockTimes.worstFractionLarge,
-                 blockTimes.worstSizeLarge, (long long) blockTimes.overBudget, (long long) blockTimes.blocks);
+                 blockTimes.worstSizeLarge, (long long) blockTimes.overBudget, (long long) blockTimes.blocks,
+                 blockTimes.worstCpuFraction, blockTimes.worstCpuSize);
     std::printf ("Cost per sample: %.1f ns with signal, %.1f ns after %.0f s of silence (ratio %.3f; budget %.0f ns)%s\n",
                  signalCost * 1e9, silenceCost * 1e9, options.silenceSeconds,
                  signalCost > 0.0 ? silenceCost / signalCost : 0.0, budgetNs,

@@ -24,9 +24,9 @@ struct SoakOptions
 inline constexpr float kOutputCeiling = 420.0f;
 
 // Heap growth allowed after the first minute. The heap moves within bounds: the undo
-// history that automation fills is kept to its manager's limits, and the bypass copy
-// follows the prepared size and the longest block (2 x 4096 floats).
-inline constexpr std::size_t kHeapGrowthAllowance = 128 * 1024;
+// history, which automation fills and restores empty, holds up to 30 transactions of 32
+// actions (about 200 KiB); the bypass copy follows the prepared size and the longest block.
+inline constexpr std::size_t kHeapGrowthAllowance = 256 * 1024;
 
 // Drives one processor the way a careless host and a hostile session would, and
 // checks every block it gets back.

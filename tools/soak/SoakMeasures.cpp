@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -43,12 +44,25 @@ std::size_t residentBytes()
     return (std::size_t) resident * (std::size_t) sysconf (_SC_PAGESIZE);
 }
 
-void BlockTimes::add (double seconds, int numSamples, double sampleRate)
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+void BlockTimes::add (double wallSeconds, double cpuSeconds, int numSamples, double sampleRate)
 {
     if (numSamples <= 0)
         return;
     ++blocks;
-    const double fraction = seconds / (numSamples / sampleRate);
+    const double budget = numSamples / sampleRate;
+    if (cpuSeconds / budget > worstCpuFraction)
+    {
+        worstCpuFraction = cpuSeconds / budget;
+        worstCpuSize = numSamples;
+    }
+    const double fraction = wallSeconds / budget;
     if (fraction > 1.0)
         ++overBudget;
     if (fraction > worstFraction)
