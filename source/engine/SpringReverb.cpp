@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace keloecho
 {
@@ -193,6 +194,187 @@ namespace
 
 } // namespace
 
+namespace
+{
+    // Every spring's tap for a stretch of n samples: the rings' output through the loop
+    // low-passes into fromRing, and the loop inputs (feedback and driven input) into
+    // chainIn, one lane per spring.
+    template <std::size_t NumTanks, std::size_t NumLanes, typename Lanes>
+    void readTapsOneByOne (SpringTap (&taps)[NumLanes], SpringReverb* const (&tank)[NumTanks],
+                           const float (&driven)[NumTanks][SpringReverb::kBlockSamples],
+                           float (&fromRing)[NumLanes][SpringReverb::kBlockSamples], Lanes* chainIn, int n) noexcept
+    {
+        constexpr std::size_t linesPerTank = NumLanes / NumTanks;
+        for (std::size_t l = 0; l < NumLanes; ++l)
+        {
+            const std::size_t t = l / linesPerTank, k = l % linesPerTank;
+            SpringTap tap = taps[l];
+            const float feedback = tank[t]->feedback;
+            int written = tap.line->writeIndex;
+            for (int j = 0; j < n; ++j)
+            {
+                const float delivered = tap.next (written);
+                fromRing[l][j] = delivered;
+                chainIn[j][l] = feedback * delivered + kSpringInputGain[k] * driven[t][j];
+                written = written + 1 == tap.ringSize ? 0 : written + 1;
+            }
+            taps[l] = tap;
+        }
+    }
+
+#if defined(__GNUC__) || defined(__clang__)
+    template <std::size_t NumLanes> struct TapLanesOf;
+    template <> struct TapLanesOf<2>
+    {
+        typedef double Doubles __attribute__ ((vector_size (16)));
+        typedef long long Masks __attribute__ ((vector_size (16)));
+        typedef int Ints __attribute__ ((vector_size (8)));
+    };
+    template <> struct TapLanesOf<4>
+    {
+        typedef double Doubles __attribute__ ((vector_size (32)));
+        typedef long long Masks __attribute__ ((vector_size (32)));
+        typedef int Ints __attribute__ ((vector_size (16)));
+    };
+
+    // The same with all springs side by side, one lane each: the same operations lane by
+    // lane. A sample on which a spring resynchronises its modulation sine goes one spring
+    // at a time.
+    template <std::size_t NumTanks, std::size_t NumLanes, typename Lanes>
+    void readTaps (SpringTap (&taps)[NumLanes], SpringReverb* const (&tank)[NumTanks],
+                   const float (&driven)[NumTanks][SpringReverb::kBlockSamples],
+                   float (&fromRing)[NumLanes][SpringReverb::kBlockSamples], Lanes* chainIn, int n) noexcept
+    {
+        using Doubles = typename TapLanesOf<NumLanes>::Doubles;
+        using Ints = typename TapLanesOf<NumLanes>::Ints;
+        using Masks = typename TapLanesOf<NumLanes>::Masks;
+        constexpr std::size_t linesPerTank = NumLanes / NumTanks;
+
+        Doubles phase, increment, s, c, ds, dc;
+        Ints written, ringSize, tapBack, countdown;
+        Lanes ringSizeF, depth, pole, state, feedback, inputGain;
+        const float* ring[NumLanes];
+        for (std::size_t l = 0; l < NumLanes; ++l)
+        {
+            const SpringTap& tap = taps[l];
+            phase[l] = tap.phase;
+            increment[l] = tap.increment;
+            s[l] = tap.sine.s;
+            c[l] = tap.sine.c;
+            ds[l] = tap.sine.ds;
+            dc[l] = tap.sine.dc;
+            written[l] = tap.line->writeIndex;
+            ringSize[l] = tap.ringSize;
+            ringSizeF[l] = static_cast<float> (tap.ringSize);
+            tapBack[l] = tap.length - kSpringTapOffsetSamples;
+            countdown[l] = tap.syncCountdown;
+            depth[l] = tap.depthSamples;
+            pole[l] = tap.dampPole;
+            state[l] = tap.dampState;
+            feedback[l] = tank[l / linesPerTank]->feedback;
+            inputGain[l] = kSpringInputGain[l % linesPerTank];
+            ring[l] = tap.ring;
+        }
+
+        const Ints one = written - written + 1, zero = written - written;
+        const Doubles wholeTurn = phase - phase + 1.0;
+
+        // Samples until the first spring resynchronises its sine.
+        int untilSync = countdown[0];
+        for (std::size_t l = 1; l < NumLanes; ++l)
+            untilSync = std::min (untilSync, countdown[l]);
+
+        for (int j = 0; j < n; ++j)
+        {
+            // phase - 1 past a whole turn, else phase - 0, which is phase.
+            phase += increment;
+            phase -= (Doubles) ((Masks) (phase >= 1.0) & (Masks) wholeTurn);
+
+            if (untilSync == 0)
+            {
+                for (std::size_t l = 0; l < NumLanes; ++l)
+                {
+                    PhaseRotor sine { s[l], c[l], ds[l], dc[l] };
+                    if (countdown[l] == 0)
+                    {
+                        sine.sync (phase[l], increment[l]);
+                        countdown[l] = SpringReverb::kModSyncInterval - 1;
+                    }
+                    else
+                    {
+                        sine.advance();
+                        --countdown[l];
+                    }
+                    s[l] = sine.s;
+                    c[l] = sine.c;
+                    ds[l] = sine.ds;
+                    dc[l] = sine.dc;
+                }
+                untilSync = countdown[0];
+                for (std::size_t l = 1; l < NumLanes; ++l)
+                    untilSync = std::min (untilSync, countdown[l]);
+            }
+            else
+            {
+                const Doubles nextS = s * dc + c * ds;
+                c = c * dc - s * ds;
+                s = nextS;
+                countdown -= one;
+                --untilSync;
+            }
+
+            // The tap trails the write position by less than one ring, so one wrap suffices;
+            // rounding can land it exactly on ringSize.
+            const Lanes offset = __builtin_convertvector (s, Lanes) * depth;
+            Lanes p = __builtin_convertvector (written - tapBack, Lanes) + offset;
+            p = p < 0.0f ? p + ringSizeF : p;
+            Ints i = __builtin_convertvector (p, Ints);
+            const Lanes f = p - __builtin_convertvector (i, Lanes);
+            i = i >= ringSize ? i - ringSize : i;
+            const Ints iNext = i + one == ringSize ? zero : i + one;
+
+            int at[NumLanes], atNext[NumLanes];
+            std::memcpy (at, &i, sizeof (at));
+            std::memcpy (atNext, &iNext, sizeof (atNext));
+            Lanes here, next;
+            for (std::size_t l = 0; l < NumLanes; ++l)
+            {
+                here[l] = ring[l][at[l]];
+                next[l] = ring[l][atNext[l]];
+            }
+            const Lanes w = (1.0f - f) * here + f * next;
+            state = (state - w) * pole + w;
+
+            Lanes in;
+            for (std::size_t l = 0; l < NumLanes; ++l)
+            {
+                fromRing[l][j] = state[l];
+                in[l] = driven[l / linesPerTank][j];
+            }
+            chainIn[j] = feedback * state + inputGain * in;
+            written = written + one == ringSize ? zero : written + one;
+        }
+
+        for (std::size_t l = 0; l < NumLanes; ++l)
+        {
+            SpringTap& tap = taps[l];
+            tap.phase = phase[l];
+            tap.sine = PhaseRotor { s[l], c[l], ds[l], dc[l] };
+            tap.syncCountdown = countdown[l];
+            tap.dampState = state[l];
+        }
+    }
+#else
+    template <std::size_t NumTanks, std::size_t NumLanes, typename Lanes>
+    void readTaps (SpringTap (&taps)[NumLanes], SpringReverb* const (&tank)[NumTanks],
+                   const float (&driven)[NumTanks][SpringReverb::kBlockSamples],
+                   float (&fromRing)[NumLanes][SpringReverb::kBlockSamples], Lanes* chainIn, int n) noexcept
+    {
+        readTapsOneByOne (taps, tank, driven, fromRing, chainIn, n);
+    }
+#endif
+} // namespace
+
 // numSamples samples through one or two tanks. The allpass chain is long and serial:
 // every spring of every tank steps through it at once, one lane each, with the states
 // held in lanes for the whole block.
@@ -263,21 +445,7 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
             }
         }
 
-        for (std::size_t l = 0; l < numLanes; ++l)
-        {
-            const std::size_t t = l / linesPerTank, k = l % linesPerTank;
-            SpringTap tap = taps[l];
-            const float feedback = tank[t]->feedback;
-            int written = tap.line->writeIndex;
-            for (int j = 0; j < n; ++j)
-            {
-                const float delivered = tap.next (written);
-                fromRing[l][j] = delivered;
-                chainIn[j][l] = feedback * delivered + kSpringInputGain[k] * driven[t][j];
-                written = written + 1 == tap.ringSize ? 0 : written + 1;
-            }
-            taps[l] = tap;
-        }
+        readTaps (taps, tank, driven, fromRing, chainIn, n);
 
         for (int j = 0; j < n; ++j)
         {
