@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "BlockSnapshot.h"
+#include "engine/InputStage.h"
 
 #include <cmath>
 
@@ -55,6 +56,18 @@ void KeloTapeEchoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     process (buffer, true);
 }
 
+namespace
+{
+// A sequentially consistent store costs a full fence; a value that stands still (the
+// tape speed, the note, a silent meter) is not stored again.
+template <typename T>
+void publish (std::atomic<T>& to, T value) noexcept
+{
+    if (! (to.load (std::memory_order_relaxed) == value))
+        to.store (value);
+}
+} // namespace
+
 void KeloTapeEchoProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -66,12 +79,11 @@ void KeloTapeEchoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
 
     for (int c = ins; c < outs; ++c)
         buffer.clear (c, 0, n);
-    silenceNonFiniteInput (buffer, n, ins);
     if (ins == 1 && outs == 2 && n >= 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, n);
 
     const bool stereo = ins >= 2 && outs >= 2;
-    channelCount.store (stereo ? 2 : 1);
+    publish (channelCount, stereo ? 2 : 1);
 
     readParameterSnapshot (rawValues, engine.params);
     readHostTransport (getPlayHead(), engine.params);
@@ -98,19 +110,6 @@ void KeloTapeEchoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
     publishReadouts();
 }
 
-// One NaN from the host would otherwise circulate in the tape loop for good.
-void KeloTapeEchoProcessor::silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numSamples,
-                                                   int numChannels) noexcept
-{
-    for (int c = 0; c < numChannels; ++c)
-    {
-        float* samples = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-    }
-}
-
 bool KeloTapeEchoProcessor::isBypassOn() const noexcept
 {
     return rawValues[(size_t) ParamIndex::bypass]->load() > 0.5f;
@@ -122,8 +121,14 @@ void KeloTapeEchoProcessor::keepDryCopy (const juce::AudioBuffer<float>& buffer,
     if (dryBuffer.getNumChannels() < 2 || dryBuffer.getNumSamples() < numSamples)
         dryBuffer.setSize (2, numSamples);
 
+    // The engine takes a host's NaN or infinity as silence; the dry signal does the same.
     for (int c = 0; c < numChannels; ++c)
-        dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+    {
+        const float* from = buffer.getReadPointer (c);
+        float* to = dryBuffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            to[i] = keloecho::finiteOrSilence (from[i]);
+    }
 }
 
 void KeloTapeEchoProcessor::fadeTowardsBypass (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels,
@@ -158,15 +163,15 @@ void KeloTapeEchoProcessor::publishReadouts() noexcept
     const auto& r = engine.readouts;
     const bool showInput = bypassMix > 0.5f;
 
-    meterLevels[0].store (r.meterLevels[0]);
-    meterLevels[1].store (r.meterLevels[1]);
-    meterLevels[2].store (showInput ? r.meterLevels[0] : r.meterLevels[2]);
-    meterLevels[3].store (showInput ? r.meterLevels[1] : r.meterLevels[3]);
-    vuLevelDb.store (r.vuLevelDb);
-    peakFlag.store (r.peakFlag);
-    tapeSpeed.store (r.tapeSpeed);
-    repeatMs.store (r.repeatMs);
-    syncNoteIndex.store (r.syncNoteIndex);
+    publish (meterLevels[0], r.meterLevels[0]);
+    publish (meterLevels[1], r.meterLevels[1]);
+    publish (meterLevels[2], showInput ? r.meterLevels[0] : r.meterLevels[2]);
+    publish (meterLevels[3], showInput ? r.meterLevels[1] : r.meterLevels[3]);
+    publish (vuLevelDb, r.vuLevelDb);
+    publish (peakFlag, r.peakFlag);
+    publish (tapeSpeed, r.tapeSpeed);
+    publish (repeatMs, r.repeatMs);
+    publish (syncNoteIndex, r.syncNoteIndex);
 }
 
 juce::AudioProcessorEditor* KeloTapeEchoProcessor::createEditor()

@@ -134,7 +134,6 @@ private:
     float bypassMix = 0.0f;               // 0 processed only, 1 dry only
 
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
-    static void silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
     bool isBypassOn() const noexcept;
     void keepDryCopy (const juce::AudioBuffer<float>& buffer, int numSamples, int numChannels);
     void fadeTowardsBypass (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, bool bypassOn) noexcept;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace keloecho
 {
@@ -59,16 +60,16 @@ EchoEngine::BlockSetup EchoEngine::beginBlock() noexcept
     b.inputGain = inputGain (params);
     b.isMic = inputSelect (params) == kInputMic;
     b.hasDirect = inputSelect (params) != kInputPa;
-    b.targets = gainTargets (params, b.mode);
+    b.targets = gainTargets (params, b.mode, outputGainOf (outputGainFor, params.master, params.hml));
     b.reverbOn = b.mode.reverb;
 
-    b.drive = recordDrive (b.wear);
-    b.feedback = feedbackGain (params.intensity, b.mode.headCount());
+    std::tie (b.drive, b.hiss) = driveAndHissFor (
+        [] (float wear) { return std::pair<float, float> { recordDrive (wear), hissLevel (wear) }; }, b.wear);
+    b.feedback = feedbackFor (feedbackGain, params.intensity, b.mode.headCount());
     b.headWeights[0] = 1.0f;
     b.headWeights[1] = head2Weight (b.wear);
     b.headWeights[2] = head3Weight (b.wear);
 
-    b.hiss = hissLevel (b.wear);
 
     transport.updateSpinUp (params.power);
 
@@ -248,6 +249,80 @@ namespace
             v.biquads[kRecordHighPass].z2 = recordHighPass.z2;
         }
     };
+
+#if defined(__GNUC__) || defined(__clang__)
+ #define KELO_VOICE_LANES 1
+    // The two voices of DUAL side by side, left in lane 0 and right in lane 1 (the other
+    // two lanes idle at zero): the same operations lane by lane as two PlaybackChains.
+    typedef float VoiceLanes __attribute__ ((vector_size (16)));
+
+    struct SectionPair
+    {
+        VoiceLanes b0, b1, b2, a1, a2, z1, z2;
+
+        SectionPair() = default;
+        SectionPair (const Biquad& l, const Biquad& r) noexcept
+            : b0 { l.b0, r.b0, 0, 0 }, b1 { l.b1, r.b1, 0, 0 }, b2 { l.b2, r.b2, 0, 0 }, a1 { l.a1, r.a1, 0, 0 },
+              a2 { l.a2, r.a2, 0, 0 }, z1 { l.z1, r.z1, 0, 0 }, z2 { l.z2, r.z2, 0, 0 }
+        {
+        }
+
+        VoiceLanes process (VoiceLanes x) noexcept
+        {
+            const VoiceLanes y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void putBack (Biquad& l, Biquad& r) const noexcept
+        {
+            l.z1 = z1[0];
+            l.z2 = z2[0];
+            r.z1 = z1[1];
+            r.z2 = z2[1];
+        }
+    };
+
+    struct PlaybackPair
+    {
+        SectionPair section[EchoVoice::kNumPlaybackSections];
+        SectionPair recordHighPass;
+
+        PlaybackPair (const EchoVoice& l, const EchoVoice& r) noexcept
+        {
+            for (int k = 0; k < EchoVoice::kNumPlaybackSections; ++k)
+                section[k] = SectionPair (l.biquads[EchoVoice::kPlaybackOrder[k]], r.biquads[EchoVoice::kPlaybackOrder[k]]);
+            recordHighPass = SectionPair (l.biquads[kRecordHighPass], r.biquads[kRecordHighPass]);
+        }
+
+        VoiceLanes play (VoiceLanes v) noexcept
+        {
+            for (auto& s : section)
+                v = s.process (v);
+            return v;
+        }
+
+        void putBack (EchoVoice& l, EchoVoice& r) const noexcept
+        {
+            for (int k = 0; k < EchoVoice::kNumPlaybackSections; ++k)
+                section[k].putBack (l.biquads[EchoVoice::kPlaybackOrder[k]], r.biquads[EchoVoice::kPlaybackOrder[k]]);
+            recordHighPass.putBack (l.biquads[kRecordHighPass], r.biquads[kRecordHighPass]);
+        }
+    };
+
+    // recordStage lane by lane.
+    VoiceLanes recordStagePair (VoiceLanes head, VoiceLanes send, float feedback, float drive) noexcept
+    {
+        VoiceLanes x = head * feedback + send;
+        if (drive != 1.0f)
+            x = x * drive;
+        x = x < -6.0f ? -6.0f : (x > 6.0f ? 6.0f : x);
+        const VoiceLanes t = x * (27.0f + x * x) / (27.0f + 9.0f * x * x);
+        const VoiceLanes sat = t + 0.04f * t * t;
+        return drive != 1.0f ? sat / drive : sat;
+    }
+#endif
 }
 
 // The echo voices and the record head: hiss and playback filters on the head sums, the
@@ -255,13 +330,41 @@ namespace
 template <bool Dual>
 void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept
 {
-    PlaybackChain chainL (voices[0]), chainR (voices[Dual ? 1 : 0]);
     float meanSquare = recordMeanSquare;
     const float coef = recordCoef;
     bool overload = m.overload;
     float* const left = tape.leftTrack.data();
     float* const right = tape.rightTrack.data();
 
+#if KELO_VOICE_LANES
+    if (Dual)
+    {
+        PlaybackPair pair (voices[0], voices[1]);
+        for (int j = 0; j < n; ++j)
+        {
+            const ControlStep& step = c.control[j];
+            const VoiceLanes hissed { step.hissL + c.sumL[j], step.hissR + c.sumR[j], 0.0f, 0.0f };
+            const VoiceLanes y = pair.play (hissed);
+            c.yL[j] = y[0];
+            c.yR[j] = y[1];
+            const VoiceLanes sends = step.gains.send * VoiceLanes { c.inL[j], c.inR[j], 0.0f, 0.0f };
+            const float level = std::max (std::abs (sends[0]), std::abs (sends[1]));
+            const VoiceLanes r = pair.recordHighPass.process (recordStagePair (y, sends, b.feedback, b.drive));
+            const auto slot = static_cast<std::size_t> (step.writeSlot);
+            left[slot] = r[0];
+            right[slot] = r[1];
+
+            meanSquare += (level * level - meanSquare) * coef;
+            overload = overload || level > kOverloadLevel;
+        }
+        pair.putBack (voices[0], voices[1]);
+        recordMeanSquare = meanSquare;
+        m.overload = overload;
+        return;
+    }
+#endif
+
+    PlaybackChain chainL (voices[0]), chainR (voices[Dual ? 1 : 0]);
     for (int j = 0; j < n; ++j)
     {
         const ControlStep& step = c.control[j];
@@ -440,7 +543,9 @@ void EchoEngine::followIdleHeads (const ModeInfo& mode) noexcept
 
 void EchoEngine::finishBlock (const BlockMeasures& m, int numSamples) noexcept
 {
-    const float decay = std::exp (-(float) numSamples / (kMeterReleaseSeconds * (float) sampleRate));
+    const float decay = meterDecayFor (
+        [] (int n, double rate) { return std::exp (-(float) n / (kMeterReleaseSeconds * (float) rate)); }, numSamples,
+        sampleRate);
     const float peaks[4] { m.inPeak[0], m.inPeak[1], m.outPeak[0], m.outPeak[1] };
     for (int c = 0; c < 4; ++c)
         readouts.meterLevels[c] = std::max (readouts.meterLevels[c] * decay, peaks[c]);

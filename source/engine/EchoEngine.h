@@ -3,6 +3,7 @@
 #include "EchoVoice.h"
 #include "EngineParams.h"
 #include "Gains.h"
+#include "LastResult.h"
 #include "Modes.h"
 #include "Random.h"
 #include "SpringReverb.h"
@@ -109,6 +110,12 @@ private:
     int peakHold = 0;
     TapeDropouts dropouts;
     std::optional<ToneKey> filterKey;   // empty until the first design after preparing
+
+    // The block set-up's library calls, for the settings they were last made for.
+    LastResult<float, float, int> feedbackFor;
+    LastResult<std::pair<float, float>, float> driveAndHissFor;
+    LastResult<float, float, int> outputGainOf;
+    LastResult<float, int, double> meterDecayFor;
     bool firstBlock = true;
     ChunkScratch chunk;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstring>
+#include <limits>
+
 namespace keloecho
 {
 
@@ -34,11 +37,16 @@ struct PhaseRotor
 {
     double s = 0.0, c = 1.0;     // sine and cosine of the current phase
     double ds = 0.0, dc = 1.0;   // of the increment
+    double syncedIncrement = std::numeric_limits<double>::quiet_NaN();   // the one ds and dc are for
 
     void sync (double phase, double increment) noexcept
     {
         s = sinTwoPi (phase);
         c = sinTwoPi (phase + 0.25);
+        if (std::memcmp (&increment, &syncedIncrement, sizeof (double)) == 0)
+            return;
+
+        syncedIncrement = increment;
         ds = sinTwoPi (increment);
 
         // The increment's cosine from its half angle: the series is at its least exact

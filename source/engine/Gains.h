@@ -35,7 +35,8 @@ inline float outputGainFor (float master, int hml) noexcept
     return masterGain (master) * std::pow (10.0f, kHmlDb[h] / 20.0f);
 }
 
-inline MixGains gainTargets (const EngineParams& p, const ModeInfo& mode) noexcept
+// outputGain is outputGainFor (p.master, p.hml), which the engine keeps between blocks.
+inline MixGains gainTargets (const EngineParams& p, const ModeInfo& mode, float outputGain) noexcept
 {
     const bool active = echoActive (p);
     const float echo = p.echoVol / 10.0f;
@@ -45,7 +46,7 @@ inline MixGains gainTargets (const EngineParams& p, const ModeInfo& mode) noexce
     t.power = p.power ? 1.0f : 0.0f;
     t.echo = active ? 2.0f * echo * echo : 0.0f;
     t.reverb = active && mode.reverb ? 2.2f * reverb * reverb : 0.0f;
-    t.output = outputGainFor (p.master, p.hml);
+    t.output = outputGain;
     t.send = active ? 1.0f : 0.0f;
     t.dry = inputSelect (p) == kInputPa ? 0.0f : 1.0f;
     return t;
@@ -61,11 +62,15 @@ struct SmoothedGains
 {
     MixGains value;
     float powerCoef = 0.0f, gainCoef = 0.0f;
+    double coefRate = 0.0;   // the rate the coefficients are for
 
     void reset() noexcept { value = MixGains {}; }
 
     void setSampleRate (double sampleRate) noexcept
     {
+        if (sampleRate == coefRate)
+            return;
+        coefRate = sampleRate;
         powerCoef = onePoleCoefficient (kPowerGlideSeconds, sampleRate);
         gainCoef = onePoleCoefficient (kGainGlideSeconds, sampleRate);
     }

@@ -251,6 +251,7 @@ namespace
         constexpr std::size_t linesPerTank = NumLanes / NumTanks;
 
         Doubles phase, increment, s, c, ds, dc;
+        PhaseRotor sines[NumLanes];
         Ints written, ringSize, tapBack, countdown;
         Lanes ringSizeF, depth, pole, state, feedback, inputGain;
         const float* ring[NumLanes];
@@ -259,6 +260,7 @@ namespace
             const SpringTap& tap = taps[l];
             phase[l] = tap.phase;
             increment[l] = tap.increment;
+            sines[l] = tap.sine;
             s[l] = tap.sine.s;
             c[l] = tap.sine.c;
             ds[l] = tap.sine.ds;
@@ -294,7 +296,9 @@ namespace
             {
                 for (std::size_t l = 0; l < NumLanes; ++l)
                 {
-                    PhaseRotor sine { s[l], c[l], ds[l], dc[l] };
+                    PhaseRotor& sine = sines[l];
+                    sine.s = s[l];
+                    sine.c = c[l];
                     if (countdown[l] == 0)
                     {
                         sine.sync (phase[l], increment[l]);
@@ -359,7 +363,9 @@ namespace
         {
             SpringTap& tap = taps[l];
             tap.phase = phase[l];
-            tap.sine = PhaseRotor { s[l], c[l], ds[l], dc[l] };
+            tap.sine = sines[l];
+            tap.sine.s = s[l];
+            tap.sine.c = c[l];
             tap.syncCountdown = countdown[l];
             tap.dampState = state[l];
         }

@@ -109,14 +109,25 @@ void TapeTransport::reset() noexcept
 
 void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs) noexcept
 {
-    const SpeedTarget target = targetSpeed (p);
-    noteIndex = target.noteIndex;
-    targetLog2Speed = std::log2 (target.speed);
+    // Keyed by every setting targetSpeed reads.
+    const auto [note, targetLog2] = noteAndTargetLog2 (
+        [&p] (bool, float, double, int, bool) {
+            const SpeedTarget target = targetSpeed (p);
+            return std::pair<int, double> { target.noteIndex, std::log2 (target.speed) };
+        },
+        p.tempoSync, p.repeatRate, p.bpm, p.rateRange, p.power);
+    noteIndex = note;
+    targetLog2Speed = targetLog2;
 
-    const double tau = motorTimeConstantSeconds (p.torque, ! p.power || spinningUp);
-    motorCoef = 1.0 - std::exp (-1.0 / (tau * fs));
+    motorCoef = motorCoefFor (
+        [] (float torque, bool slowGlide, double rate) {
+            const double tau = motorTimeConstantSeconds (torque, slowGlide);
+            return 1.0 - std::exp (-1.0 / (tau * rate));
+        },
+        p.torque, ! p.power || spinningUp, fs);
 
-    const float g = std::exp2 (p.wf / 5.0f) * std::exp2 (1.2f * wear);
+    const float g = wowFlutterScale ([] (float wf, float w) { return std::exp2 (wf / 5.0f) * std::exp2 (1.2f * w); },
+                                     p.wf, wear);
     wowDepth = kWowDepth * g;
     flutterDepth = kFlutterDepth * g;
     rippleDepth = kRippleDepth * g;
@@ -125,7 +136,9 @@ void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs) no
     flutterIncrement = kFlutterHz / fs;
     rippleIncrement = kRippleHz / fs;
 
-    const double increment = lfoRateHz (p) / fs;
+    // Keyed by every setting lfoRateHz reads.
+    const double increment = lfoIncrementFor ([&p] (bool, float, double, double rate) { return lfoRateHz (p) / rate; },
+                                              p.tempoSync, p.lfoRate, p.bpm, fs);
     const bool newCurve = increment != lfoIncrement || p.lfoWave != lfoWave;
     lfoIncrement = increment;
     lfoDepth = lfoDepthOctaves (p.lfoDepth);
@@ -165,7 +178,10 @@ void TapeTransport::updateDrift (XorShift32& rng) noexcept
     rippleSine.sync (ripplePhase, rippleIncrement);
 }
 
-double TapeTransport::smoothedSpeed() const noexcept { return std::exp2 (log2Speed); }
+double TapeTransport::smoothedSpeed() const noexcept
+{
+    return speedOfLog2 ([] (double x) { return std::exp2 (x); }, log2Speed);
+}
 
 void TapeDropouts::decide (float wear, double fs, XorShift32& rng) noexcept
 {

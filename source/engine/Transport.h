@@ -1,7 +1,10 @@
 #pragma once
 
 #include "FastSine.h"
+#include "LastResult.h"
 #include "Random.h"
+
+#include <utility>
 
 #include <cmath>
 
@@ -90,6 +93,9 @@ struct TapeTransport
 
     // The instantaneous speed of the next sample. Draws two random numbers on every
     // 64th sample of a block and one when the LFO starts a new period.
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__ ((always_inline))   // once per sample, inside a long loop the compiler would not inline it into
+#endif
     double nextSpeed (int indexInBlock, XorShift32& rng) noexcept
     {
         log2Speed += (targetLog2Speed - log2Speed) * motorCoef;
@@ -131,6 +137,13 @@ struct TapeTransport
     double smoothedSpeed() const noexcept;
 
 private:
+    // The block set-up's library calls, for the settings they were last made for.
+    LastResult<std::pair<int, double>, bool, float, double, int, bool> noteAndTargetLog2;
+    LastResult<double, float, bool, double> motorCoefFor;
+    LastResult<float, float, float> wowFlutterScale;
+    LastResult<double, bool, float, double, double> lfoIncrementFor;
+    mutable LastResult<double, double> speedOfLog2;
+
     static constexpr int kDriftIntervalSamples = 64;
     // cos and sin of 1.1 rad, the phase of the flutter's second harmonic.
     static constexpr double kCosFlutterOffset = 0.45359612142557738777;

@@ -107,7 +107,7 @@ TEST (MixGains, TargetsFollowInputSelectAndEchoSwitches)
         p.echoOn = c.echoOn;
         p.echoVol = 5.0f;
         p.reverbVol = 3.0f;
-        const MixGains t = gainTargets (p, modeInfo (c.mode));
+        const MixGains t = gainTargets (p, modeInfo (c.mode), outputGainFor (p.master, p.hml));
         EXPECT_FLOAT_EQ (t.echo, c.echo) << c.what;
         EXPECT_FLOAT_EQ (t.reverb, c.reverb) << c.what;
         EXPECT_FLOAT_EQ (t.send, c.send) << c.what;
