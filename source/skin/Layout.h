@@ -44,9 +44,11 @@ inline const Box micVolKnob { 68, 248, 68, 68 };
 inline const Box paVolKnob { 158, 248, 68, 68 };
 inline const Box instVolKnob { 248, 248, 68, 68 };
 inline const Box modeKnob { 388, 184, 116, 116 };
-inline const Box bassKnob { 552, 160, 68, 68 };
-inline const Box trebleKnob { 636, 160, 68, 68 };
-inline const Box reverbVolKnob { 728, 160, 68, 68 };
+// The upper tone row sits high enough in its plate that the readout hung under one of its
+// knobs ends above the legends of the row below.
+inline const Box bassKnob { 552, 154, 68, 68 };
+inline const Box trebleKnob { 636, 154, 68, 68 };
+inline const Box reverbVolKnob { 728, 154, 68, 68 };
 inline const Box repeatRateKnob { 552, 248, 68, 68 };
 inline const Box intensityKnob { 636, 248, 68, 68 };
 inline const Box echoVolKnob { 728, 248, 68, 68 };

@@ -178,45 +178,60 @@ bool looksLikeLegendInk (juce::Colour c)
 }
 } // namespace
 
-TEST_F (EditorLook, TheModeReadoutCoversNoLegend)
+TEST_F (EditorLook, NoKnobReadoutCoversALegend)
 {
     auto& ed = openEditor();
     ed.stopTimer();
 
+    // The faceplate alone, as it lies under the readouts, at two zooms.
+    const auto paintPlate = [] (double modeValue, float zoom)
+    {
+        keloui::FaceplateInfo info;
+        info.modeValue = modeValue;
+        juce::Image plate (juce::Image::ARGB, juce::roundToInt (980 * zoom), juce::roundToInt (474 * zoom), true);
+        juce::Graphics g (plate);
+        g.addTransform (juce::AffineTransform::scale (zoom));
+        keloui::paintFaceplate (g, info);
+        return plate;
+    };
+
+    const auto inkUnder = [] (const juce::Image& plate, juce::Rectangle<int> readout, float zoom)
+    {
+        const auto covered = (readout.toFloat() * zoom).toNearestInt();
+        int ink = 0;
+
+        for (int y = covered.getY(); y < covered.getBottom(); ++y)
+            for (int x = covered.getX(); x < covered.getRight(); ++x)
+                ink += looksLikeLegendInk (plate.getPixelAt (x, y)) ? 1 : 0;
+
+        return ink;
+    };
+
+    const auto check = [&] (keloui::KeloSlider& knob, const juce::String& name)
+    {
+        ed.showValueReadout (knob);
+        const auto readout = ed.valueLabel.getBounds();
+        ASSERT_TRUE (ed.valueLabel.isVisible()) << name;
+        EXPECT_NEAR (readout.getCentreX(), knob.getBounds().getCentreX(), 1) << name;
+        EXPECT_GE ((float) readout.getWidth(), ed.valueLabel.getFont().getStringWidthFloat (ed.valueLabel.getText()))
+            << name;
+
+        for (float zoom : { 1.0f, 2.0f })
+            EXPECT_EQ (inkUnder (paintPlate (ed.modeKnob->getValue(), zoom), readout, zoom), 0)
+                << name << " at zoom " << zoom << ", readout " << readout.toString();
+    };
+
+    // The selector's readout in every position: it must leave the whole scale in sight.
     for (int mode = 1; mode <= 12; ++mode)
     {
         setPlain (*proc, "mode", (float) mode);
         pumpMessages (10);
         ASSERT_EQ (juce::roundToInt (ed.modeKnob->getValue()), mode);
-        ed.showValueReadout (*ed.modeKnob);
-
-        const auto readout = ed.valueLabel.getBounds();
-        ASSERT_TRUE (ed.valueLabel.isVisible());
-        EXPECT_NEAR (readout.getCentreX(), ed.modeKnob->getBounds().getCentreX(), 1) << mode;
-        EXPECT_GE ((float) readout.getWidth(), ed.valueLabel.getFont().getStringWidthFloat (ed.valueLabel.getText()))
-            << mode;
-
-        // The faceplate alone, as it lies under the label.
-        keloui::FaceplateInfo info;
-        info.modeValue = (double) mode;
-
-        for (float zoom : { 1.0f, 2.0f })
-        {
-            juce::Image plate (juce::Image::ARGB, juce::roundToInt (980 * zoom), juce::roundToInt (474 * zoom), true);
-            {
-                juce::Graphics g (plate);
-                g.addTransform (juce::AffineTransform::scale (zoom));
-                keloui::paintFaceplate (g, info);
-            }
-
-            const auto covered = (readout.toFloat() * zoom).toNearestInt();
-            int ink = 0;
-
-            for (int y = covered.getY(); y < covered.getBottom(); ++y)
-                for (int x = covered.getX(); x < covered.getRight(); ++x)
-                    ink += looksLikeLegendInk (plate.getPixelAt (x, y)) ? 1 : 0;
-
-            EXPECT_EQ (ink, 0) << "mode " << mode << " at zoom " << zoom << ", readout " << readout.toString();
-        }
+        check (*ed.modeKnob, "mode " + juce::String (mode));
     }
+
+    for (auto* knob : { ed.micVolKnob.get(), ed.paVolKnob.get(), ed.instVolKnob.get(), ed.bassKnob.get(),
+                        ed.trebleKnob.get(), ed.reverbVolKnob.get(), ed.repeatRateKnob.get(), ed.intensityKnob.get(),
+                        ed.echoVolKnob.get() })
+        check (*knob, knob->getBounds().toString());
 }
