@@ -29,19 +29,26 @@ std::size_t loudestSample (const std::vector<float>& x)
 
 double milliseconds (std::size_t samples) { return 1000.0 * (double) samples / kRate; }
 
-// An impulse through a clean echo with one setting; the output holds nothing but repeats.
-Stereo echoOfImpulse (const std::function<void (keloecho::EngineParams&)>& setting, double seconds)
+struct Heard
 {
-    auto engine = makeEngine (kRate, [&] (keloecho::EngineParams& p)
+    std::unique_ptr<keloecho::EchoEngine> engine;
+    Stereo output;
+};
+
+// An impulse through a clean echo of head 1 with one setting: the output holds nothing but
+// repeats (and the springs, where the setting turns them up).
+Heard echoOfImpulse (const std::function<void (keloecho::EngineParams&)>& setting, double seconds)
+{
+    Heard heard { makeEngine (kRate, [&] (keloecho::EngineParams& p)
                               {
                                   cleanEcho (p);
                                   p.reverbVol = 0.0f;
                                   p.mode = 1;
                                   setting (p);
-                              });
-    auto signal = impulse ((std::size_t) (seconds * kRate));
-    render (*engine, signal, 512);
-    return signal;
+                              }),
+                  impulse ((std::size_t) (seconds * kRate)) };
+    render (*heard.engine, heard.output, 512);
+    return heard;
 }
 } // namespace
 
@@ -61,19 +68,15 @@ TEST (ReadoutsMatchEngine, RepeatRateReadoutIsWhenTheFirstRepeatArrives)
         const double shown = readoutMilliseconds (text);
         ASSERT_GT (shown, 0.0);
 
-        auto engine = makeEngine (kRate, [&] (keloecho::EngineParams& p)
-                                  {
-                                      cleanEcho (p);
-                                      p.mode = 1;
-                                      p.reverbVol = 0.0f;
-                                      p.repeatRate = c.repeatRate;
-                                      p.rateRange = c.rateRange;
-                                  });
-        auto signal = impulse ((std::size_t) ((shown / 1000.0 + 0.1) * kRate));
-        render (*engine, signal, 512);
+        const auto heard = echoOfImpulse ([&] (keloecho::EngineParams& p)
+                                          {
+                                              p.repeatRate = c.repeatRate;
+                                              p.rateRange = c.rateRange;
+                                          },
+                                          shown / 1000.0 + 0.1);
 
-        EXPECT_NEAR (milliseconds (loudestSample (signal.left)), shown, 0.5 + 0.01 * shown);
-        EXPECT_NEAR (engine->readouts.repeatMs, shown, 1.0e-3 * shown);
+        EXPECT_NEAR (milliseconds (loudestSample (heard.output.left)), shown, 0.5 + 0.01 * shown);
+        EXPECT_NEAR (heard.engine->readouts.repeatMs, shown, 1.0e-3 * shown);
     }
 }
 
@@ -96,21 +99,16 @@ TEST (ReadoutsMatchEngine, SyncedRepeatReadoutNamesTheNoteTheEchoRepeatsOn)
         ASSERT_LT (index, keloecho::kNumTempoNotes);
         const double noteMs = 60000.0 * keloecho::kRepeatBeats[index] / c.bpm;
 
-        Stereo signal;
-        auto engine = makeEngine (kRate, [&] (keloecho::EngineParams& p)
-                                  {
-                                      cleanEcho (p);
-                                      p.mode = 1;
-                                      p.reverbVol = 0.0f;
-                                      p.tempoSync = true;
-                                      p.repeatRate = c.repeatRate;
-                                      p.bpm = c.bpm;
-                                  });
-        signal = impulse ((std::size_t) ((noteMs / 1000.0 + 0.1) * kRate));
-        render (*engine, signal, 512);
+        const auto heard = echoOfImpulse ([&] (keloecho::EngineParams& p)
+                                          {
+                                              p.tempoSync = true;
+                                              p.repeatRate = c.repeatRate;
+                                              p.bpm = c.bpm;
+                                          },
+                                          noteMs / 1000.0 + 0.1);
 
-        EXPECT_EQ (engine->readouts.syncNoteIndex, index);
-        EXPECT_NEAR (milliseconds (loudestSample (signal.left)), noteMs, 0.5 + 0.01 * noteMs);
+        EXPECT_EQ (heard.engine->readouts.syncNoteIndex, index);
+        EXPECT_NEAR (milliseconds (loudestSample (heard.output.left)), noteMs, 0.5 + 0.01 * noteMs);
     }
 }
 
@@ -129,7 +127,7 @@ TEST (ReadoutsMatchEngine, ModeReadoutNamesTheHeadsAndTheReverbThatSound)
         namedHeads.erase (0);
 
         // Repeats alone: an echo at each head's distance from the record head.
-        const auto repeats = echoOfImpulse ([mode] (keloecho::EngineParams& p) { p.mode = mode; }, 0.45);
+        const auto repeats = echoOfImpulse ([mode] (keloecho::EngineParams& p) { p.mode = mode; }, 0.45).output;
         for (int head = 0; head < 3; ++head)
         {
             const auto at = (std::size_t) (keloecho::kHeadDistanceSeconds[head] * kRate);
@@ -145,7 +143,8 @@ TEST (ReadoutsMatchEngine, ModeReadoutNamesTheHeadsAndTheReverbThatSound)
                                                 p.echoVol = 0.0f;
                                                 p.reverbVol = 10.0f;
                                             },
-                                            0.3);
+                                            0.3)
+                                 .output;
         EXPECT_EQ (rmsOf (springs.left) > 1.0e-4, text.startsWith ("REVERB"));
     }
 }
