@@ -2,6 +2,7 @@
 // of the whole processor callback, at 48 kHz in blocks of 256 and of 16 samples (the
 // argument of each run).
 
+#include "BenchmarkSignal.h"
 #include "core/PluginProcessor.h"
 #include "engine/EchoEngine.h"
 
@@ -26,27 +27,10 @@ namespace
         { "condition", 10.0f }, { "wf", 10.0f },   { "lfoDepth", 10.0f },  { "lfoWave", 5.0f },
     };
 
-    // A few seconds of a plucked, slightly noisy stereo signal at about -12 dBFS.
-    struct TestSignal
+    // A few seconds of the benchmarks' input.
+    struct TestSignal : BenchmarkSignal
     {
-        std::vector<float> left, right;
-
-        TestSignal()
-        {
-            const auto n = (std::size_t) (kInputSeconds * kSampleRate);
-            left.resize (n);
-            right.resize (n);
-            std::uint32_t noise = 12345;
-            for (std::size_t i = 0; i < n; ++i)
-            {
-                noise = noise * 1664525u + 1013904223u;
-                const double t = (double) i / kSampleRate;
-                const double pluck = std::exp (-6.0 * std::fmod (t, 0.5));
-                const float white = (float) noise * 2.3283064e-10f - 0.5f;
-                left[i] = (float) (0.25 * pluck * std::sin (2.0 * 3.14159265 * 220.0 * t)) + 0.01f * white;
-                right[i] = (float) (0.25 * pluck * std::sin (2.0 * 3.14159265 * 330.0 * t)) - 0.01f * white;
-            }
-        }
+        TestSignal() : BenchmarkSignal (kSampleRate, kInputSeconds) {}
 
         std::size_t blocks (int blockSize) const { return left.size() / (std::size_t) blockSize; }
     };

@@ -10,6 +10,7 @@
 //   worst_us    the dearest block in microseconds
 // Run: KeloBenchmarks --benchmark_filter=WorstCase
 
+#include "BenchmarkSignal.h"
 #include "engine/EchoEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -120,32 +121,8 @@ namespace
     const char* const kScenarioNames[] { "HeadsBack", "PresetLoad", "AbSwitch", "PowerOffOn",
                                          "TempoSync", "RateRange",  "SampleRate" };
 
-    struct Signal
-    {
-        std::vector<float> left, right;
-    };
-
-    Signal testSignal (double fs, double seconds)
-    {
-        Signal s;
-        const auto n = (std::size_t) (fs * seconds);
-        s.left.resize (n);
-        s.right.resize (n);
-        std::uint32_t noise = 12345;
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            noise = noise * 1664525u + 1013904223u;
-            const double t = (double) i / fs;
-            const double pluck = std::exp (-6.0 * std::fmod (t, 0.5));
-            const float white = (float) noise * 2.3283064e-10f - 0.5f;
-            s.left[i] = (float) (0.25 * pluck * std::sin (2.0 * 3.14159265 * 220.0 * t)) + 0.01f * white;
-            s.right[i] = (float) (0.25 * pluck * std::sin (2.0 * 3.14159265 * 330.0 * t)) - 0.01f * white;
-        }
-        return s;
-    }
-
     // One replay of the scenario: the time of every block, in seconds.
-    std::vector<double> replay (const Scenario& sc, double fs, int blockSize, const Signal& signal, std::vector<char>& timed)
+    std::vector<double> replay (const Scenario& sc, double fs, int blockSize, const BenchmarkSignal& signal, std::vector<char>& timed)
     {
         auto engine = std::make_unique<keloecho::EchoEngine>();
         sc.setUp (engine->params);
@@ -153,7 +130,7 @@ namespace
         {
             const double other = fs > 100000.0 ? 48000.0 : 192000.0;
             engine->prepare (other);
-            const Signal before = testSignal (other, sc.rateBeforePrepare);
+            const BenchmarkSignal before (other, sc.rateBeforePrepare);
             std::vector<float> l (before.left), r (before.right);
             for (std::size_t i = 0; i + (std::size_t) blockSize <= l.size(); i += (std::size_t) blockSize)
                 engine->process (l.data() + i, r.data() + i, blockSize, 2);
@@ -193,7 +170,7 @@ namespace
         const Scenario sc = scenario ((int) state.range (0));
         const double fs = (double) state.range (1);
         const int blockSize = (int) state.range (2);
-        const Signal signal = testSignal (fs, sc.seconds);
+        const BenchmarkSignal signal (fs, sc.seconds);
         const juce::ScopedNoDenormals noDenormals;   // as the processor does around every callback
 
         std::vector<double> best;

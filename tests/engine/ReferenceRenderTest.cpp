@@ -1,48 +1,20 @@
-// Holds the engine's sound to stored reference renders (tests/engine/reference-renders/).
-//
-// Each case renders a fixed input through the engine and is compared with its reference in
-// one of three ways:
-//   exact  the whole render is bit-identical (a hash of every sample);
-//   close  the difference, after a 30 Hz high-pass over the whole render, stays 70 dB or
-//          more below the reference (relative RMS, both channels), measured on every
-//          kStride-th sample of the filtered render. A change of rounding anywhere in the
-//          engine (one ulp of the input is enough) already costs about -80 dB at 48 kHz and
-//          -71 dB at 96 kHz: the float filters' own noise;
-//   level  for settings that run away into self-oscillation, where any rounding difference
-//          grows: the level over time, in windows of 50 ms, stays within kLevelToleranceDb.
-// A render whose hash matches passes at once, whatever its class.
-//
-// To regenerate the references after an intended change of the sound:
-//   KELO_WRITE_REFERENCE_RENDERS=1 <build>/KeloEngineTests --gtest_filter='ReferenceRenders.*'
-// and commit the changed files with the reason.
+// The engine's sound held to its stored reference renders (see ReferenceRenders.h).
 
-#include "EngineTestSupport.h"
+#include "ReferenceRenders.h"
 #include "presets/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 using namespace keloecho;
 using namespace kelotest;
+using namespace kelotest::reference;
 
 namespace
 {
     constexpr int kBlockSize = 256;
-    constexpr std::size_t kStride = 47;        // every 47th sample of the filtered render is stored
-    constexpr double kLevelWindowSeconds = 0.05;
-    constexpr double kCloseLimitDb = -70.0;
-    constexpr double kLevelToleranceDb = 1.5;
-    constexpr double kHighPassHz = 30.0;
-    constexpr std::uint32_t kFormatVersion = 1;
-
-    enum class Match { exact, close, level };
 
     // A change of a setting at a time into the render, applied at the next block start.
     struct Event
@@ -64,47 +36,6 @@ namespace
         std::vector<Event> events {};
         double phraseEverySeconds = 0.0;   // 0: the phrase plays once, at the start
     };
-
-    // A plucked stereo phrase for the first 0.4 s, then silence for the echoes and the
-    // reverb to play out; repeated every `every` seconds unless that is 0. Only additions
-    // and multiplications, so it is the same everywhere.
-    Stereo phrase (double sampleRate, double seconds, double every)
-    {
-        Stereo s ((std::size_t) (sampleRate * seconds));
-        const auto noteLength = (std::size_t) (0.1 * sampleRate);
-        const std::size_t notes = 4;
-        std::uint32_t noise = 12345;
-        const double hz[notes] { 220.0, 330.0, 277.2, 440.0 };
-        for (std::size_t note = 0; note < notes; ++note)
-        {
-            // A rotating phasor for the tone and a multiplied decay for the envelope.
-            const double w = 2.0 * kPi * hz[note] / sampleRate;
-            const double c = 1.0 - w * w / 2.0 + w * w * w * w / 24.0, sn = w - w * w * w / 6.0 + w * w * w * w * w / 120.0;
-            double re = 1.0, im = 0.0, envelope = 0.3;
-            const double decay = 1.0 - 30.0 / sampleRate;
-            for (std::size_t i = 0; i < noteLength; ++i)
-            {
-                const std::size_t n = note * noteLength + i;
-                noise = noise * 1664525u + 1013904223u;
-                const double white = (double) (noise >> 8) * (1.0 / 16777216.0) - 0.5;
-                s.left[n] = (float) (envelope * im + 0.02 * white);
-                s.right[n] = (float) (envelope * (0.7 * im + 0.3 * re) - 0.02 * white);
-                const double nextRe = re * c - im * sn;
-                im = re * sn + im * c;
-                re = nextRe;
-                envelope *= decay;
-            }
-        }
-
-        const auto period = (std::size_t) (every * sampleRate);
-        for (std::size_t start = period; period > 0 && start < s.size(); start += period)
-            for (std::size_t i = 0; i < notes * noteLength && start + i < s.size(); ++i)
-            {
-                s.left[start + i] = s.left[i];
-                s.right[start + i] = s.right[i];
-            }
-        return s;
-    }
 
     // The plain values of a preset or the parameter tree, converted as the processor does.
     void setPlain (EngineParams& p, const std::string& id, float v)
@@ -256,207 +187,12 @@ namespace
         return s;
     }
 
-    std::uint64_t hashOf (const Stereo& s, bool withRight)
-    {
-        std::uint64_t h = 1469598103934665603ull;
-        auto add = [&h] (const std::vector<float>& x) {
-            for (const float v : x)
-            {
-                std::uint32_t bits;
-                std::memcpy (&bits, &v, sizeof bits);
-                for (int b = 0; b < 4; ++b)
-                {
-                    h ^= (bits >> (8 * b)) & 0xffu;
-                    h *= 1099511628211ull;
-                }
-            }
-        };
-        add (s.left);
-        if (withRight)
-            add (s.right);
-        return h;
-    }
-
-    // Eighth-order Butterworth high-pass over the whole channel, in double: steep enough to
-    // take out the sub-audio rounding noise of the float filters near 8 and 35 Hz.
-    std::vector<double> highPassed (const std::vector<float>& x, double sampleRate)
-    {
-        std::vector<double> y (x.begin(), x.end());
-        const double w0 = 2.0 * kPi * kHighPassHz / sampleRate;
-        const double cw = std::cos (w0);
-        for (int k = 0; k < 4; ++k)
-        {
-            const double q = 1.0 / (2.0 * std::cos (kPi * (2.0 * k + 1.0) / 16.0));
-            const double alpha = std::sin (w0) / (2.0 * q), a0 = 1.0 + alpha;
-            const double b0 = (1.0 + cw) / 2.0 / a0, b1 = -(1.0 + cw) / a0, b2 = b0;
-            const double a1 = -2.0 * cw / a0, a2 = (1.0 - alpha) / a0;
-            double z1 = 0.0, z2 = 0.0;
-            for (double& v : y)
-            {
-                const double in = v;
-                v = b0 * in + z1;
-                z1 = b1 * in - a1 * v + z2;
-                z2 = b2 * in - a2 * v;
-            }
-        }
-        return y;
-    }
-
-    // What is stored of a render.
-    struct Fingerprint
-    {
-        std::uint64_t hash = 0;
-        std::vector<std::vector<float>> strided;   // per channel, every kStride-th filtered sample
-        std::vector<float> levelsDb;               // per window, the louder channel's filtered RMS
-    };
-
-    Fingerprint fingerprintOf (const Stereo& s, const Case& c)
-    {
-        Fingerprint f;
-        const bool withRight = ! c.monoBlock;
-        f.hash = hashOf (s, withRight);
-
-        const auto window = (std::size_t) (kLevelWindowSeconds * c.sampleRate);
-        f.levelsDb.assign (s.size() / window, -300.0f);
-        for (const auto* channel : { &s.left, &s.right })
-        {
-            if (channel == &s.right && ! withRight)
-                break;
-            const std::vector<double> y = highPassed (*channel, c.sampleRate);
-            std::vector<float> strided;
-            for (std::size_t i = 0; i < y.size(); i += kStride)
-                strided.push_back ((float) y[i]);
-            f.strided.push_back (std::move (strided));
-
-            for (std::size_t w = 0; w < f.levelsDb.size(); ++w)
-            {
-                double sum = 0.0;
-                for (std::size_t i = w * window; i < (w + 1) * window; ++i)
-                    sum += y[i] * y[i];
-                const double db = 10.0 * std::log10 (sum / (double) window + 1e-30);
-                f.levelsDb[w] = std::max (f.levelsDb[w], (float) db);
-            }
-        }
-        return f;
-    }
-
-    std::string fileNameFor (const Case& c)
-    {
-        std::string name;
-        for (const char ch : c.name)
-            name += std::isalnum ((unsigned char) ch) ? (char) std::tolower ((unsigned char) ch) : '-';
-        return std::string (KELO_REFERENCE_RENDERS_DIR) + "/" + name + ".ref";
-    }
-
-    template <typename T>
-    void put (std::ostream& out, const T& v) { out.write (reinterpret_cast<const char*> (&v), sizeof v); }
-    template <typename T>
-    bool get (std::istream& in, T& v) { return (bool) in.read (reinterpret_cast<char*> (&v), sizeof v); }
-
-    void putFloats (std::ostream& out, const std::vector<float>& x)
-    {
-        put (out, (std::uint32_t) x.size());
-        out.write (reinterpret_cast<const char*> (x.data()), (std::streamsize) (x.size() * sizeof (float)));
-    }
-
-    bool getFloats (std::istream& in, std::vector<float>& x)
-    {
-        std::uint32_t n = 0;
-        if (! get (in, n) || n > 100000000u)
-            return false;
-        x.resize (n);
-        return (bool) in.read (reinterpret_cast<char*> (x.data()), (std::streamsize) (n * sizeof (float)));
-    }
-
-    void write (const std::string& path, const Fingerprint& f)
-    {
-        std::ofstream out (path, std::ios::binary);
-        put (out, kFormatVersion);
-        put (out, f.hash);
-        put (out, (std::uint32_t) f.strided.size());
-        for (const auto& channel : f.strided)
-            putFloats (out, channel);
-        putFloats (out, f.levelsDb);
-        ASSERT_TRUE (out.good()) << path;
-    }
-
-    bool read (const std::string& path, Fingerprint& f)
-    {
-        std::ifstream in (path, std::ios::binary);
-        std::uint32_t version = 0, channels = 0;
-        if (! get (in, version) || version != kFormatVersion || ! get (in, f.hash) || ! get (in, channels) || channels > 2)
-            return false;
-        f.strided.resize (channels);
-        for (auto& channel : f.strided)
-            if (! getFloats (in, channel))
-                return false;
-        return getFloats (in, f.levelsDb);
-    }
-
-    // Relative RMS of the difference in dB, over every channel.
-    double differenceDb (const Fingerprint& now, const Fingerprint& reference)
-    {
-        double difference = 0.0, signal = 0.0;
-        for (std::size_t c = 0; c < reference.strided.size(); ++c)
-            for (std::size_t i = 0; i < reference.strided[c].size(); ++i)
-            {
-                const double r = reference.strided[c][i];
-                const double d = (double) now.strided[c][i] - r;
-                difference += d * d;
-                signal += r * r;
-            }
-        if (difference == 0.0)
-            return -400.0;
-        return signal > 0.0 ? 10.0 * std::log10 (difference / signal) : 400.0;
-    }
-
-    bool writing()
-    {
-        const char* flag = std::getenv ("KELO_WRITE_REFERENCE_RENDERS");
-        return flag != nullptr && std::string (flag) == "1";
-    }
 }
 
 TEST (ReferenceRenders, EveryCaseMatchesItsStoredRender)
 {
     for (const Case& c : referenceCases())
-    {
-        SCOPED_TRACE (c.name);
-        const Stereo s = renderCase (c);
-        ASSERT_TRUE (allFinite (s.left) && allFinite (s.right));
-        const Fingerprint now = fingerprintOf (s, c);
-        const std::string path = fileNameFor (c);
-
-        if (writing())
-        {
-            write (path, now);
-            continue;
-        }
-
-        Fingerprint reference;
-        ASSERT_TRUE (read (path, reference)) << "missing or unreadable reference " << path;
-        ASSERT_EQ (now.strided.size(), reference.strided.size());
-        ASSERT_EQ (now.levelsDb.size(), reference.levelsDb.size());
-        for (std::size_t ch = 0; ch < now.strided.size(); ++ch)
-            ASSERT_EQ (now.strided[ch].size(), reference.strided[ch].size());
-
-        if (now.hash == reference.hash)
-            continue;
-
-        switch (c.match)
-        {
-            case Match::exact:
-                ADD_FAILURE() << "not bit-identical; difference " << differenceDb (now, reference) << " dB";
-                break;
-            case Match::close:
-                EXPECT_LE (differenceDb (now, reference), kCloseLimitDb);
-                break;
-            case Match::level:
-                for (std::size_t w = 0; w < now.levelsDb.size(); ++w)
-                    EXPECT_NEAR (now.levelsDb[w], reference.levelsDb[w], kLevelToleranceDb) << "window " << w;
-                break;
-        }
-    }
+        checkAgainstReference (c.name, c.match, renderCase (c), ! c.monoBlock, c.sampleRate);
 }
 
 // The comparison itself: a render a little off fails, the render itself passes.
@@ -464,9 +200,9 @@ TEST (ReferenceRenders, ComparisonSeesSmallChanges)
 {
     const Case c { "probe", Match::close, [] (EngineParams& p) { p.mode = 4; p.intensity = 6.0f; } };
     const Stereo s = renderCase (c);
-    const Fingerprint reference = fingerprintOf (s, c);
+    const Fingerprint reference = fingerprintOf (s, true, c.sampleRate);
 
-    EXPECT_EQ (fingerprintOf (s, c).hash, reference.hash);
+    EXPECT_EQ (fingerprintOf (s, true, c.sampleRate).hash, reference.hash);
 
     for (const double offDb : { -60.0, -80.0 })
     {
@@ -475,7 +211,7 @@ TEST (ReferenceRenders, ComparisonSeesSmallChanges)
         for (auto* channel : { &scaled.left, &scaled.right })
             for (auto& v : *channel)
                 v *= factor;
-        const Fingerprint now = fingerprintOf (scaled, c);
+        const Fingerprint now = fingerprintOf (scaled, true, c.sampleRate);
         EXPECT_NE (now.hash, reference.hash);
         EXPECT_NEAR (differenceDb (now, reference), offDb, 0.5) << offDb;
     }
