@@ -67,6 +67,16 @@ namespace
             proc.channelCount = 2;
         }
 
+        void publishSilence()
+        {
+            publishMovingSignal (0);
+
+            for (auto& level : proc.meterLevels)
+                level = 0.0f;
+
+            proc.vuLevelDb = -100.0f;
+        }
+
         KeloTapeEchoProcessor proc;
         std::unique_ptr<KeloTapeEchoEditor> editor;
         std::unique_ptr<RepaintRecorder> window;
@@ -74,61 +84,54 @@ namespace
 
     float zoomOf (const benchmark::State& state) { return (float) state.range (0) / 100.0f; }
 
-    void tickWithMovingMeters (benchmark::State& state)
+    // Paints the pending areas, or the whole window; the peer's clearing stays out of the timing.
+    juce::int64 paintTimed (benchmark::State& state, RepaintRecorder& window, bool everything = false)
+    {
+        state.PauseTiming();
+
+        if (everything)
+            window.invalidateEverything();
+
+        window.clearPending();
+        state.ResumeTiming();
+        return window.paintPending();
+    }
+
+    // Times one tick and the painting it asks for, after a run-in that brings the needle
+    // and the bars to their running state; publish (editor, tick number) sets the signal.
+    template <typename Publish>
+    void timeTicks (benchmark::State& state, Publish&& publish)
     {
         OpenEditor open (zoomOf (state));
         int tick = 0;
         juce::int64 pixels = 0;
 
-        // Let the needle and the bars reach their running range first.
-        for (; tick < 60; ++tick)
+        for (; tick < 200; ++tick)
         {
-            open.publishMovingSignal (tick);
+            publish (open, tick);
             open.editor->timerCallback();
             open.window->clearAndPaintPending();
         }
 
         for (auto _ : state)
         {
-            open.publishMovingSignal (tick++);
+            publish (open, tick++);
             open.editor->timerCallback();
-            state.PauseTiming();
-            open.window->clearPending();
-            state.ResumeTiming();
-            pixels += open.window->paintPending();
+            pixels += paintTimed (state, *open.window);
         }
 
         state.counters["pixels"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
     }
 
+    void tickWithMovingMeters (benchmark::State& state)
+    {
+        timeTicks (state, [] (OpenEditor& open, int tick) { open.publishMovingSignal (tick); });
+    }
+
     // Silence: once the needle and the bars have come to rest, a tick finds nothing to show.
     void tickWithNothingMoving (benchmark::State& state)
     {
-        OpenEditor open (zoomOf (state));
-        open.publishMovingSignal (0);
-
-        for (auto& level : open.proc.meterLevels)
-            level = 0.0f;
-
-        open.proc.vuLevelDb = -100.0f;
-        juce::int64 pixels = 0;
-
-        for (int tick = 0; tick < 200; ++tick)
-        {
-            open.editor->timerCallback();
-            open.window->clearAndPaintPending();
-        }
-
-        for (auto _ : state)
-        {
-            open.editor->timerCallback();
-            state.PauseTiming();
-            open.window->clearPending();
-            state.ResumeTiming();
-            pixels += open.window->paintPending();
-        }
-
-        state.counters["pixels"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
+        timeTicks (state, [] (OpenEditor& open, int) { open.publishSilence(); });
     }
 
     void fullRepaintWarm (benchmark::State& state)
@@ -139,13 +142,7 @@ namespace
         open.window->paintEverything();
 
         for (auto _ : state)
-        {
-            state.PauseTiming();
-            open.window->invalidateEverything();
-            open.window->clearPending();
-            state.ResumeTiming();
-            open.window->paintPending();
-        }
+            paintTimed (state, *open.window, true);
     }
 
     void firstPaintAfterLookChange (benchmark::State& state)
@@ -158,11 +155,7 @@ namespace
             aged = ! aged;
             open.editor->handleMainMenuResult (aged ? KeloTapeEchoEditor::agedLookId
                                                     : KeloTapeEchoEditor::pristineLookId);
-            state.PauseTiming();
-            open.window->invalidateEverything();
-            open.window->clearPending();
-            state.ResumeTiming();
-            open.window->paintPending();
+            paintTimed (state, *open.window, true);
         }
     }
 
@@ -176,11 +169,7 @@ namespace
         {
             nudged = ! nudged;
             open.setZoom (nudged ? zoom - 0.05f : zoom);
-            state.PauseTiming();
-            open.window->invalidateEverything();
-            open.window->clearPending();
-            state.ResumeTiming();
-            open.window->paintPending();
+            paintTimed (state, *open.window, true);
         }
     }
 } // namespace

@@ -42,11 +42,6 @@ void CachedLayer::invalidate (juce::Rectangle<int> designArea)
     staleAreas.add (designArea);
 }
 
-void CachedLayer::reset()
-{
-    body = {};
-}
-
 // With the low resampling quality the framework copies an image pixel for pixel instead
 // of filtering it, even where the inverse scale leaves it a hair away from whole pixels.
 void CachedLayer::drawPixels (juce::Graphics& g, const juce::Image& pixels, juce::Point<int> origin) const

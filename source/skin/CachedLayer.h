@@ -31,9 +31,6 @@ public:
     // Marks an area (design units) to be painted again at the next draw.
     void invalidate (juce::Rectangle<int> designArea);
 
-    // Forgets the image; the next draw paints it whole.
-    void reset();
-
     // How often the whole image, and how often an area of it, has been painted so far.
     int paintCount() const noexcept { return wholePaints; }
     int areaPaintCount() const noexcept { return areaPaints; }

@@ -50,28 +50,29 @@ PixelMismatch compare (const juce::Image& painted, const juce::Image& otherPaint
 class EditorPaintCache : public EditorTest
 {
 protected:
-    // A state in which every live part shows something other than its default.
-    void setBusyState()
+    // What the live parts of the content show: the selector, the tape window, the diagram.
+    struct LiveState
     {
-        setPlain (*proc, "mode", 12.0f);
-        setPlain (*proc, "input", 2.0f);
-        setPlain (*proc, "instEcho", 1.0f);
-        setPlain (*proc, "stereoMode", 1.0f);
-        setPlain (*proc, "tempoSync", 1.0f);
-        proc->repeatMs = 123.4567f;
-        proc->tapeSpeed = 0.73f;
-        pumpMessages (20);
-    }
+        float mode, input, instEcho, stereoMode, tempoSync;
+        int channelCount, syncNoteIndex;
+        float repeatMs, tapeSpeed;
+    };
 
-    void setOtherBusyState()
+    // Every live part other than at its default, and then every one other again.
+    static constexpr LiveState kBusy { 12.0f, 2.0f, 1.0f, 1.0f, 1.0f, 2, -1, 123.4567f, 0.73f };
+    static constexpr LiveState kOtherBusy { 3.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1, 4, 123.4567f, 1.52f };
+
+    void setLiveState (const LiveState& state)
     {
-        setPlain (*proc, "mode", 3.0f);
-        setPlain (*proc, "input", 0.0f);
-        setPlain (*proc, "stereoMode", 0.0f);
-        setPlain (*proc, "tempoSync", 0.0f);
-        proc->channelCount = 1;
-        proc->syncNoteIndex = 4;
-        proc->tapeSpeed = 1.52f;
+        setPlain (*proc, "mode", state.mode);
+        setPlain (*proc, "input", state.input);
+        setPlain (*proc, "instEcho", state.instEcho);
+        setPlain (*proc, "stereoMode", state.stereoMode);
+        setPlain (*proc, "tempoSync", state.tempoSync);
+        proc->channelCount = state.channelCount;
+        proc->syncNoteIndex = state.syncNoteIndex;
+        proc->repeatMs = state.repeatMs;
+        proc->tapeSpeed = state.tapeSpeed;
         pumpMessages (20);
     }
 
@@ -80,7 +81,6 @@ protected:
         editor->content.paintFromCache = fromCache;
         return editor->createComponentSnapshot (area, true, 1.0f);
     }
-
 };
 
 TEST_F (EditorPaintCache, CachedPaintMatchesTheDirectPaint)
@@ -95,7 +95,7 @@ TEST_F (EditorPaintCache, CachedPaintMatchesTheDirectPaint)
                 proc->preferences.expanded = expanded;
                 proc->preferences.uiScale = zoom;
                 openEditor();
-                setBusyState();
+                setLiveState (kBusy);
 
                 const auto whole = editor->getLocalBounds();
                 const auto direct = snapshot (whole, false);
@@ -110,7 +110,7 @@ TEST_F (EditorPaintCache, CachedPaintMatchesTheDirectPaint)
                 }
 
                 // Every live area changes: the layer paints those areas again, and only those.
-                setOtherBusyState();
+                setLiveState (kOtherBusy);
                 const auto wholePaints = editor->content.layer.paintCount();
                 const auto updated = snapshot (whole, true);
                 const auto mismatch = compare (snapshot (whole, false), updated);

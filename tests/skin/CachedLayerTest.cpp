@@ -105,8 +105,7 @@ TEST (CachedLayer, IsPaintedAgainForANewKeyOrScaleOnly)
     EXPECT_EQ (painted, 2);
     draw (2.0f, 1);
     EXPECT_EQ (painted, 3);
-    layer.reset();
     draw (2.0f, 1);
-    EXPECT_EQ (painted, 4);
-    EXPECT_EQ (layer.paintCount(), 4);
+    EXPECT_EQ (painted, 3);
+    EXPECT_EQ (layer.paintCount(), 3);
 }
