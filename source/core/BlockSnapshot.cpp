@@ -75,9 +75,12 @@ void readHostTransport (juce::AudioPlayHead* playHead, keloecho::EngineParams& p
     if (! position.hasValue())
         return;
 
-    p.bpm = position->getBpm().orFallback (kFallbackBpm);
+    // A tempo or position that is not a finite number counts as none: it would otherwise
+    // reach the tempo sync and the LFO phase lock as NaN.
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+        p.bpm = *bpm;
     p.isPlaying = position->getIsPlaying();
-    if (const auto ppq = position->getPpqPosition())
+    if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
     {
         p.hasPpq = true;
         p.ppqPosition = *ppq;

@@ -11,5 +11,5 @@
 void readParameterSnapshot (const RawParameterValues& rawValues, keloecho::EngineParams& params) noexcept;
 
 // Tempo, transport and quarter-note position; 120 bpm, stopped and no position when the
-// host gives none.
+// host gives none. A NaN or infinite tempo or position counts as none.
 void readHostTransport (juce::AudioPlayHead* playHead, keloecho::EngineParams& params);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -109,6 +111,8 @@ TEST (BlockSnapshot, SelectorsTruncateModeRoundsHalvesAwayFromZeroSwitchesNeedMo
 TEST (BlockSnapshot, HostTransportFallsBackToStoppedAt120Bpm)
 {
     using Info = juce::AudioPlayHead::PositionInfo;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
     auto position = [] (juce::Optional<double> bpm, bool playing, juce::Optional<double> ppq)
     {
         Info info;
@@ -135,6 +139,12 @@ TEST (BlockSnapshot, HostTransportFallsBackToStoppedAt120Bpm)
         { "stopped without tempo", true, position ({}, false, 8.0), 120.0, false, true, 8.0 },
         { "playing without a beat position", true, position (140.0, true, {}), 140.0, true, false, 0.0 },
         { "before the song start", true, position (60.0, true, -2.25), 60.0, true, true, -2.25 },
+        { "NaN tempo", true, position (nan, true, 4.0), 120.0, true, true, 4.0 },
+        { "infinite tempo", true, position (inf, true, 4.0), 120.0, true, true, 4.0 },
+        { "minus infinite tempo", true, position (-inf, false, 4.0), 120.0, false, true, 4.0 },
+        { "NaN beat position", true, position (90.0, true, nan), 90.0, true, false, 0.0 },
+        { "infinite beat position", true, position (90.0, true, inf), 90.0, true, false, 0.0 },
+        { "minus infinite beat position", true, position (90.0, true, -inf), 90.0, true, false, 0.0 },
     };
 
     for (const auto& c : cases)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using kelotest::Host;
 
 namespace
@@ -362,6 +364,66 @@ TEST (HostTransport, FreeRunningRepeatRateIgnoresTheHost)
     EXPECT_NEAR (host.plugin().tapeSpeed.load(), 1.0f, 1e-6f);
     EXPECT_EQ (host.plugin().syncNoteIndex.load(), -1);
     host.plugin().setPlayHead (nullptr);
+}
+
+// A tempo or beat position that is not a number plays exactly as if the host gave none.
+TEST (HostTransport, NonFiniteTempoOrPositionCountsAsNone)
+{
+    using Info = juce::AudioPlayHead::PositionInfo;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    auto at = [] (juce::Optional<double> bpm, juce::Optional<double> ppq)
+    {
+        Info info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        return info;
+    };
+
+    struct Case
+    {
+        const char* what;
+        Info hostSays;
+        Info sameAs;
+    };
+    const Case cases[] {
+        { "NaN tempo", at (nan, 3.0), at ({}, 3.0) },
+        { "infinite tempo", at (inf, 3.0), at ({}, 3.0) },
+        { "minus infinite tempo", at (-inf, 3.0), at ({}, 3.0) },
+        { "NaN beat position", at (90.0, nan), at (90.0, {}) },
+        { "infinite beat position", at (90.0, inf), at (90.0, {}) },
+        { "nothing finite", at (nan, -inf), at ({}, {}) },
+    };
+
+    // Tempo-synced repeats and a deep tempo-synced LFO that locks to the beat position.
+    auto render = [] (const Info& info)
+    {
+        kelotest::FixedPlayHead playHead;
+        playHead.position = info;
+        Host host;
+        host.plugin().setPlayHead (&playHead);
+        host.set ("tempoSync", 1.0f);
+        host.set ("repeatRate", 5.0f);
+        host.set ("lfoDepth", 10.0f);
+        host.set ("lfoRate", 8.0f);
+        host.prepare (kRate, 256);
+        auto output = host.render (kelotest::noise (2, 24000), 256);
+        const auto repeatMs = host.plugin().repeatMs.load();
+        host.plugin().setPlayHead (nullptr);
+        return std::make_pair (output, repeatMs);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto [output, repeatMs] = render (c.hostSays);
+        const auto [expected, expectedRepeatMs] = render (c.sameAs);
+        EXPECT_TRUE (allFinite (output));
+        EXPECT_GT (peakOf (output[0], 12000), 0.01f);
+        EXPECT_EQ (repeatMs, expectedRepeatMs);
+        EXPECT_TRUE (output == expected);
+    }
 }
 
 //==============================================================================
