@@ -17,11 +17,13 @@ sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-om
 # static, as in a fuzz target; LeakSanitizer checks for leaks instead.
 quiet_leak_counters="-DJUCE_CHECK_MEMORY_LEAKS=0"
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+# Optimised, yet with the framework's debug checks (_DEBUG builds its assertions in; its own
+# Debug configuration would force -O0).
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$sanitizers -fsanitize=fuzzer-no-link" \
   -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link $quiet_leak_counters" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-g -O2 -D_DEBUG=1 -DDEBUG=1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-g -O2 -D_DEBUG=1 -DDEBUG=1" \
   -DKELO_BUILD_TESTS=OFF -DKELO_BUILD_BENCHMARKS=OFF -DKELO_BUILD_FUZZERS=ON -DKELO_FATAL_ASSERTIONS=ON >/dev/null
 cmake --build "$build" --parallel "$jobs" --target KeloStateFuzzer KeloPresetFileFuzzer
 

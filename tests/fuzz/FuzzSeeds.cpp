@@ -54,7 +54,8 @@ int main (int argc, char** argv)
     }
 
     KeloTapeEchoProcessor processor;
-    processor.setStateInformation (unusualState().getData(), (int) unusualState().getSize());
+    const auto unusual = unusualState();
+    processor.setStateInformation (unusual.getData(), (int) unusual.getSize());
     processor.setPresetName (juce::String::fromUTF8 ("B \"side\" & <d\xc3\xa9j\xc3\xa0 vu> \xe2\x82\xac\xf0\x9f\x8e\xb8"));
     processor.switchAbMemory();
     processor.setPresetName ("\ttab\r\nline");

@@ -1,6 +1,6 @@
 // Host state from arbitrary bytes: setStateInformation must neither crash nor trip a
 // sanitizer; a blob the checked reader refuses leaves the instance exactly as it was; one it
-// takes leaves every parameter in range and round-trips through a fresh instance.
+// takes leaves every parameter in range and round-trips through another instance.
 
 #include "FuzzSupport.h"
 
@@ -8,7 +8,7 @@ using namespace kelofuzz;
 
 namespace
 {
-    // The state as the host sends it, and the same bytes as the XML text of a well-framed blob.
+    // The same bytes as the XML text of a well-framed blob.
     juce::MemoryBlock framed (const uint8_t* data, size_t size)
     {
         juce::MemoryOutputStream out;
@@ -19,25 +19,29 @@ namespace
         return out.getMemoryBlock();
     }
 
-    void restoreAndCheck (KeloTapeEchoProcessor& processor, const juce::MemoryBlock& startState, const void* data, int size)
+    void restoreAndCheck (const void* data, int size)
     {
-        processor.setStateInformation (startState.getData(), (int) startState.getSize());
-        const auto before = stateOf (processor);
+        auto& world = World::get();
+        auto& processor = world.processor();
+        world.resetProcessor();
 
+        world.processorMayHaveChanged();
         processor.setStateInformation (data, size);
         expectParametersInRange (processor);
 
         const auto xml = keloecho::format::parseCheckedStateBlob (data, size);
-        const bool accepted = xml != nullptr && xml->hasTagName (keloecho::format::kStateRootType);
+        // Tag names compare case-sensitively, as value-tree types do.
+        const bool accepted = xml != nullptr && xml->getTagName() == keloecho::format::kStateRootType;
         if (! accepted)
         {
             const auto after = stateOf (processor);
-            if (after != before)
-                fail ("a rejected blob changes nothing", "before:\n" + before.describe() + "\nafter:\n" + after.describe());
+            if (after != world.startView())
+                fail ("a rejected blob changes nothing", "before:\n" + world.startView().describe() + "\nafter:\n" + after.describe());
+            world.processorIsUnchanged();
             return;
         }
 
-        expectStateRoundTrip (processor);
+        expectStateRoundTrip (processor, world.other());
 
         // The restored memories become the live values on a switch.
         processor.switchAbMemory();
@@ -49,14 +53,12 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& processor = World::get().processor();
-    static const auto startState = unusualState();
-
     if (size > (size_t) std::numeric_limits<int>::max() / 2)
         return 0;
 
-    restoreAndCheck (processor, startState, data, (int) size);
+    // As the host sends it, and as the text inside a blob.
+    restoreAndCheck (data, (int) size);
     const auto asText = framed (data, size);
-    restoreAndCheck (processor, startState, asText.getData(), (int) asText.getSize());
+    restoreAndCheck (asText.getData(), (int) asText.getSize());
     return 0;
 }
