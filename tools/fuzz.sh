@@ -25,7 +25,10 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link $quiet_leak_counters" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-g -O2 -D_DEBUG=1 -DDEBUG=1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-g -O2 -D_DEBUG=1 -DDEBUG=1" \
   -DKELO_BUILD_TESTS=OFF -DKELO_BUILD_BENCHMARKS=OFF -DKELO_BUILD_FUZZERS=ON -DKELO_FATAL_ASSERTIONS=ON >/dev/null
-cmake --build "$build" --parallel "$jobs" --target KeloStateFuzzer KeloPresetFileFuzzer
+if ! cmake --build "$build" --parallel "$jobs" --target KeloStateFuzzer KeloPresetFileFuzzer >"$build/build.log" 2>&1; then
+  tail -60 "$build/build.log"
+  exit 1
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

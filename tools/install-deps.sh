@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps x11-utils imagemagick fonts-dejavu-core sox
   jackd2 jalv lilv-utils sordi
+  clang libclang-rt-14-dev
 )
 
 missing=()

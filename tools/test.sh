@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, then runs three stages, each from a clean build folder:
+# Installs what is missing, then runs four stages, each from a clean build folder:
 #   release  every target in Release, the whole suite through CTest (build-tests/)
 #   asan     Debug (framework assertions on) with AddressSanitizer and
 #            UndefinedBehaviorSanitizer: every test suite (build-asan/)
 #   tsan     Debug with ThreadSanitizer: the gtest suites named *Threads (build-tsan/)
+#   fuzz     the readers of host state and preset files under libFuzzer with AddressSanitizer
+#            and UndefinedBehaviorSanitizer, a minute a target (tools/fuzz.sh, build-fuzz/)
 # A failing test, a sanitizer report or a framework assertion fails the run.
-# KELO_TEST_STAGES picks stages (default "release asan tsan"); KELO_JOBS sets the
+# KELO_TEST_STAGES picks stages (default "release asan tsan fuzz"); KELO_JOBS sets the
 # build parallelism (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 jobs="${KELO_JOBS:-$(nproc)}"
-stages="${KELO_TEST_STAGES:-release asan tsan}"
+stages="${KELO_TEST_STAGES:-release asan tsan fuzz}"
 
 # Stop at the first report, with a stack; leaks count as reports.
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
@@ -57,12 +59,10 @@ for stage in $stages; do
   case "$stage" in
     release) run_stage release build-tests -DCMAKE_BUILD_TYPE=Release -DKELO_BUILD_BENCHMARKS=ON -DKELO_BUILD_TOOLS=ON ;;
     asan)
-      # Damaged blobs still reach the framework's XML parser, which asserts on them, until
-      # the state reader screens its input first; that one test is left out until then.
-      GTEST_FILTER='-HostState.RandomlyDamagedBlobsNeverBreakTheInstance' \
-        run_stage asan build-asan -DCMAKE_BUILD_TYPE=Debug -DKELO_SANITIZE=address,undefined -DKELO_BUILD_TOOLS=ON ;;
+      run_stage asan build-asan -DCMAKE_BUILD_TYPE=Debug -DKELO_SANITIZE=address,undefined -DKELO_BUILD_TOOLS=ON ;;
     tsan) run_stage tsan build-tsan -DCMAKE_BUILD_TYPE=Debug -DKELO_SANITIZE=thread ;;
-    *) echo "Unknown test stage: $stage (release, asan or tsan)" >&2; exit 2 ;;
+    fuzz) start=$SECONDS; bash tools/fuzz.sh 60; summary+=("fuzz: build and a minute a target, $((SECONDS - start)) s") ;;
+    *) echo "Unknown test stage: $stage (release, asan, tsan or fuzz)" >&2; exit 2 ;;
   esac
 done
 

@@ -1,6 +1,6 @@
-#include "presets/CheckedXmlReading.h"
+#include "CheckedXmlReading.h"
 
-#include "core/Parameters.h"
+#include "DocumentNames.h"
 
 #include <cstring>
 
@@ -8,15 +8,22 @@ namespace keloecho::format
 {
 namespace
 {
-    bool isNumericAttribute (std::string_view name)
+    // The attributes the state and preset readers take as numbers: the state root's own,
+    // every value of a parameter-tree entry, and every value of a snapshot (a VALUES element
+    // or an A/B memory, whatever its type) but its name.
+    bool isNumericAttribute (std::string_view element, std::string_view parent, std::string_view attribute)
     {
-        for (const char* id : kIds)
-            if (name == id)
-                return true;
-        for (const std::string_view number : { "value", "version", "slot", "aged", "expanded", "flipScroll", "uiScale" })
-            if (name == number)
-                return true;
-        return false;
+        if (element == kStateRootType)
+        {
+            for (const std::string_view numeric : { kVersionProperty, "slot", "aged", "expanded", "flipScroll", "uiScale" })
+                if (attribute == numeric)
+                    return true;
+            return false;
+        }
+        if (element == "PARAM")
+            return attribute == "value";
+        const bool isSnapshot = element == kValuesType || parent == kSlotTypes[0] || parent == kSlotTypes[1];
+        return isSnapshot && attribute != kSlotNameProperty;
     }
 
     constexpr juce::uint32 kXmlStateMagic = 0x21324356;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/StrictXmlValidator.h"
+#include "StrictXmlValidator.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,8 +12,8 @@
 // as no document at all.
 namespace keloecho::format
 {
-    // The rules both documents are held to: 64 KiB, 8 levels, numbers where the readers
-    // convert to numbers (the parameter IDs, PARAM values and the state's own attributes).
+    // The rules both documents are held to: 64 KiB, 8 levels, 64 attributes an element, and
+    // plain numbers wherever the readers convert to numbers.
     const XmlRules& documentRules();
 
     // The text inside the framework's wrapper for XML state, up to its first zero byte, as the

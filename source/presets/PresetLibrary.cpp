@@ -1,5 +1,6 @@
 #include "PresetLibrary.h"
 
+#include "CheckedXmlReading.h"
 #include "DocumentNames.h"
 
 #include <algorithm>
@@ -72,10 +73,7 @@ namespace keloecho
 
     juce::ValueTree PresetLibrary::readValues (const juce::File& file)
     {
-        if (! file.existsAsFile())
-            return {};
-
-        const auto xml = juce::parseXML (file);
+        const auto xml = format::parseCheckedPresetFile (file);
         if (xml == nullptr)
             return {};
 

@@ -38,7 +38,7 @@ namespace keloecho
         static juce::String cleanName (const juce::String& typedName);
 
         // The first VALUES child of a preset file's root; invalid when the file is missing,
-        // unreadable or has none.
+        // unreadable, fails the strict check before parsing or has none.
         static juce::ValueTree readValues (const juce::File& file);
         // Writes a preset file through a temporary file that then replaces the target.
         static bool writeValues (const juce::File& target, const juce::ValueTree& values);

@@ -1,5 +1,6 @@
 #include "StateDocument.h"
 
+#include "CheckedXmlReading.h"
 #include "PlainValues.h"
 
 namespace keloecho
@@ -75,10 +76,7 @@ namespace keloecho
     std::optional<StateDocument> StateDocument::read (const void* data, int sizeInBytes,
                                                       const juce::Identifier& parameterStateType)
     {
-        if (data == nullptr)
-            return std::nullopt;
-
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        const auto xml = format::parseCheckedStateBlob (data, sizeInBytes);
         if (xml == nullptr)
             return std::nullopt;
 

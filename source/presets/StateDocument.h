@@ -34,7 +34,8 @@ namespace keloecho
 
         // The bytes handed to the host: the XML text in the framework's binary wrapper.
         void writeTo (juce::MemoryBlock& destination) const;
-        // Nothing for bytes that are not a wrapped state document.
+        // Nothing for bytes that are not a wrapped state document, or whose text does not
+        // pass the strict check before parsing.
         static std::optional<StateDocument> read (const void* data, int sizeInBytes,
                                                   const juce::Identifier& parameterStateType);
     };

@@ -284,7 +284,7 @@ namespace
         }
 
         // A start tag with its attributes; sets isEmpty for "/>".
-        bool startTag (std::string_view& tagName, bool& isEmpty)
+        bool startTag (std::string_view parent, std::string_view& tagName, bool& isEmpty)
         {
             if (! skip ("<"))
                 return false;
@@ -317,7 +317,8 @@ namespace
                     return false;
                 seen[numAttributes++] = attribute;
 
-                if (rules.isNumericAttribute != nullptr && rules.isNumericAttribute (attribute) && ! isPlainNumber (value))
+                if (rules.isNumericAttribute != nullptr && rules.isNumericAttribute (tagName, parent, attribute)
+                    && ! isPlainNumber (value))
                     return false;
             }
         }
@@ -333,7 +334,8 @@ namespace
             {
                 std::string_view tagName;
                 bool isEmpty = false;
-                if (! startTag (tagName, isEmpty))
+                const auto parent = depth > 0 ? open[(std::size_t) (depth - 1)] : std::string_view();
+                if (! startTag (parent, tagName, isEmpty))
                     return false;
 
                 if (! isEmpty)

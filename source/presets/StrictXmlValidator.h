@@ -23,8 +23,9 @@ struct XmlRules
     std::size_t maxBytes = 64 * 1024;
     int maxDepth = 8;
     int maxAttributes = 64;
-    // The attributes whose values the reader converts to numbers; none when null.
-    bool (*isNumericAttribute) (std::string_view name) = nullptr;
+    // Whether the reader converts an attribute to a number, given its element and the
+    // element's parent (empty for the root); no attribute is when null.
+    bool (*isNumericAttribute) (std::string_view element, std::string_view parent, std::string_view attribute) = nullptr;
 };
 
 // The longest number text a numeric attribute may hold.

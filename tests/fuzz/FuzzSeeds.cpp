@@ -59,7 +59,7 @@ int main (int argc, char** argv)
     processor.setPresetName (juce::String::fromUTF8 ("B \"side\" & <d\xc3\xa9j\xc3\xa0 vu> \xe2\x82\xac\xf0\x9f\x8e\xb8"));
     processor.switchAbMemory();
     processor.setPresetName ("\ttab\r\nline");
-    processor.expanded = true;
+    processor.preferences.expanded = true;
     write (stateFolder.getChildFile ("memories.state"), savedState (processor));
     return 0;
 }

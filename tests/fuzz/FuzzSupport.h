@@ -2,7 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "presets/CheckedXmlReading.h"
-#include "presets/PresetSupport.h"
+#include "presets/DocumentNames.h"
 
 #include <array>
 #include <cmath>
@@ -91,10 +91,10 @@ namespace kelofuzz
             state.slotValues[s] = processor.getSlotValues (s);   // a copy of its own
             state.slotValues[s].removeProperty (keloecho::format::kSlotNameProperty, nullptr);
         }
-        state.aged = processor.aged.load();
-        state.expanded = processor.expanded.load();
-        state.flipScroll = processor.flipScroll.load();
-        state.uiScale = processor.uiScale.load();
+        state.aged = processor.preferences.aged.load();
+        state.expanded = processor.preferences.expanded.load();
+        state.flipScroll = processor.preferences.flipScroll.load();
+        state.uiScale = processor.preferences.uiScale.load();
         return state;
     }
 
@@ -225,9 +225,9 @@ namespace kelofuzz
         processor.switchAbMemory();
         processor.apvts.getParameter ("intensity")->setValueNotifyingHost (0.825f);
         processor.setPresetName ("Before B");
-        processor.aged = true;
-        processor.flipScroll = true;
-        processor.uiScale = 1.35f;
+        processor.preferences.aged = true;
+        processor.preferences.flipScroll = true;
+        processor.preferences.uiScale = 1.35f;
         return savedState (processor);
     }
 } // namespace kelofuzz

@@ -143,6 +143,61 @@ TEST_F (PresetLibrary, FileReaderTakesTheFirstValuesChildOfAnyRoot)
     EXPECT_EQ (processor.getPresetName(), "Default Setting");
 }
 
+// Files that hung the framework's parser or made it read past its input or overflow are
+// skipped like any other broken file, listed or not, and as the user's "Default Setting".
+TEST_F (PresetLibrary, FilesThatBreakTheParserAreSkipped)
+{
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    auto preset = [&] (const std::string& valuesAttributes)
+    { return header + "<KeloTapeEchoPreset version=\"1\">\r\n  <VALUES " + valuesAttributes + "/>\r\n</KeloTapeEchoPreset>\r\n"; };
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    };
+    const Case cases[] {
+        { "Processing instruction", "<a><?x?>b</a>", false },
+        { "Processing instruction in values", preset ("master=\"2.5\"><?x?>b</VALUES") , false },
+        { "Unterminated reference", std::string ("<p n=\"&#x\0\xFF", 11), false },
+        { "Invalid UTF-8", "<o>\xFF", false },
+        { "Exponent past any number", preset ("master=\"2.5\" wf=\"1e9999999999\""), false },
+        { "Duplicate value", preset ("master=\"2.5\" master=\"9\""), false },
+        { "Value as a word", preset ("master=\"2.5\" mode=\"abc\""), false },
+        { "Larger than a preset can be", preset ("master=\"2.5\" note=\"" + std::string (70000, 'x') + "\""), false },
+        { "UTF-16", std::string ("\xFF\xFE<\0a\0/\0>\0", 10), false },
+        { "Byte-order mark", "\xEF\xBB\xBF" + preset ("master=\"2.5\""), true },
+        { "Comment inside a tag", preset ("master=\"2.5\" <!-- not here --> note=\"1\""), false },
+        { "Declaration after a comment", "<!-- mine -->" + preset ("master=\"2.5\""), false },
+        { "Comments and extra numbers", header + "<!-- mine -->" + preset ("master=\"2.5\" note=\"1\"").substr (header.size()) + "<!-- end -->", true },
+        { "Extra text that is no number", preset ("master=\"2.5\" note=\"by hand\""), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presetFile ("Default Setting").deleteFile();
+        writeBytes (juce::String (c.name) + ".kelopreset", c.bytes);
+        KeloTapeEchoProcessor processor;
+        processor.setPresetName ("Before");
+        const auto names = processor.getAllPresetNames();
+        const auto index = names.indexOf (c.name);
+        ASSERT_GE (index, 18);
+
+        processor.loadPresetByIndex (index);
+
+        EXPECT_EQ (value (processor, "master"), c.loads ? 2.5f : 7.0f);
+        EXPECT_EQ (processor.getPresetName(), c.loads ? juce::String (c.name) : juce::String ("Before"));
+        presetFile (c.name).deleteFile();
+
+        writeBytes ("Default Setting.kelopreset", c.bytes);
+        KeloTapeEchoProcessor fresh;
+        EXPECT_EQ (value (fresh, "master"), c.loads ? 2.5f : 7.0f);
+        EXPECT_EQ (fresh.getPresetName(), "Default Setting");
+    }
+}
+
 TEST_F (PresetLibrary, SteppingWrapsAroundTheLibrary)
 {
     writePreset ("First", "intensity=\"1.0\"");

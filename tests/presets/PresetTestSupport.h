@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace juce
 {
@@ -93,6 +94,17 @@ namespace presettest
         return out.getMemoryBlock();
     }
 
+    // The same wrapper around text given as raw bytes, which may be anything.
+    inline juce::MemoryBlock wrapBytes (const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
     // Reads a blob the way a host-independent tool would: magic, length, text.
     inline std::unique_ptr<juce::XmlElement> unwrap (const juce::MemoryBlock& blob)
     {
@@ -148,6 +160,14 @@ namespace presettest
             writeRaw (name + ".kelopreset",
                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KeloTapeEchoPreset version=\"1\">\r\n  <VALUES "
                           + valuesAttributes + "/>\r\n</KeloTapeEchoPreset>\r\n");
+        }
+
+        void writeBytes (const juce::String& fileName, const std::string& bytes) const
+        {
+            ASSERT_TRUE (presetFolder().createDirectory().wasOk());
+            juce::FileOutputStream out (presetFolder().getChildFile (fileName));
+            ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+            ASSERT_TRUE (out.write (bytes.data(), bytes.size()));
         }
 
         void writeRaw (const juce::String& fileName, const juce::String& text) const

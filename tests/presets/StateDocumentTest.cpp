@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -207,7 +209,7 @@ TEST_F (HostState, MissingOrEmptyMemoriesAreRebuiltFromTheRestoredValues)
     }
 }
 
-TEST_F (HostState, SlotAndPreferencesAreReadWithTheFrameworkConversions)
+TEST_F (HostState, SlotAndPreferencesAreReadFromPlainNumbers)
 {
     struct Case
     {
@@ -217,8 +219,8 @@ TEST_F (HostState, SlotAndPreferencesAreReadWithTheFrameworkConversions)
         float expectedScale;
     };
     const Case cases[] {
-        { "7", 1, "5", 5.0f },       { "-1", 0, "0.6", 0.6f }, { "1", 1, "2.5", 2.5f },
-        { "abc", 0, "big", 0.0f },   { "0", 0, "1.5x", 1.5f }, { "2", 1, "nan", 1.0f },
+        { "7", 1, "5", 5.0f },       { "-1", 0, "0.6", 0.6f },       { "1", 1, "2.5", 2.5f },
+        { "0", 0, "1.5e-2", 0.015f }, { "2", 1, "-3.25", -3.25f }, { "1.9", 1, "1.0e300", 3.40282347e38f },
     };
 
     for (const auto& c : cases)
@@ -276,22 +278,85 @@ TEST_F (HostState, RestoreTakesLiveValuesFromTheParameterTreeNotFromTheMemories)
     EXPECT_EQ ((float) restored.getSlotValues (0)["intensity"], 3.0f);
 }
 
-TEST_F (HostState, ParameterValuesOfTheWrongTypeAreConvertedAndNanIsRefused)
+TEST_F (HostState, ParameterValuesAreReadFromTheirText)
 {
     KeloTapeEchoProcessor source;
     auto document = unwrap (stateOf (source));
     auto* parameters = document->getChildByName ("KeloTapeEcho");
-    parameters->getChildByAttribute ("id", "mode")->setAttribute ("value", "abc");
+    parameters->getChildByAttribute ("id", "mode")->setAttribute ("value", "1.0e1");
     parameters->getChildByAttribute ("id", "bass")->setAttribute ("value", "7.5");
-    parameters->getChildByAttribute ("id", "master")->setAttribute ("value", "nan");
+    parameters->getChildByAttribute ("id", "master")->setAttribute ("value", "-3");
 
     KeloTapeEchoProcessor restored;
-    set (restored, "master", 2.0f);
     restore (restored, wrap (singleLine (*document)));
 
-    EXPECT_EQ (value (restored, "mode"), 1.0f);
+    EXPECT_EQ (value (restored, "mode"), 10.0f);
     EXPECT_EQ (value (restored, "bass"), 7.5f);
-    EXPECT_EQ (value (restored, "master"), 2.0f);
+    EXPECT_EQ (value (restored, "master"), 0.0f);
+}
+
+// Wherever a reader converts text to a number, anything but a plain decimal number marks the
+// document as broken: the framework's conversions would read "1.5x" as 1.5, "nan" as NaN and
+// overflow on long exponents.
+TEST_F (HostState, NonNumbersWhereNumbersBelongRefuseTheWholeDocument)
+{
+    KeloTapeEchoProcessor donor;
+    makeUnusual (donor, 18);
+    const auto document = unwrap (stateOf (donor));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::XmlElement&)> damage;
+    };
+    auto parameter = [] (juce::XmlElement& xml, const char* id)
+    { return xml.getChildByName ("KeloTapeEcho")->getChildByAttribute ("id", id); };
+    auto memoryB = [] (juce::XmlElement& xml) { return xml.getChildByName ("SLOT_B")->getChildElement (0); };
+    const Case cases[] {
+        { "slot as a word", [] (auto& xml) { xml.setAttribute ("slot", "abc"); } },
+        { "slot with a tail", [] (auto& xml) { xml.setAttribute ("slot", "1x"); } },
+        { "preference spelt out", [] (auto& xml) { xml.setAttribute ("aged", "true"); } },
+        { "empty preference", [] (auto& xml) { xml.setAttribute ("flipScroll", ""); } },
+        { "zoom as a word", [] (auto& xml) { xml.setAttribute ("uiScale", "big"); } },
+        { "zoom not a number", [] (auto& xml) { xml.setAttribute ("uiScale", "nan"); } },
+        { "zoom past any number", [] (auto& xml) { xml.setAttribute ("uiScale", "1e9999999999"); } },
+        { "parameter as a word", [&] (auto& xml) { parameter (xml, "mode")->setAttribute ("value", "abc"); } },
+        { "parameter not a number", [&] (auto& xml) { parameter (xml, "master")->setAttribute ("value", "nan"); } },
+        { "parameter infinite", [&] (auto& xml) { parameter (xml, "bass")->setAttribute ("value", "-inf"); } },
+        { "parameter with spaces", [&] (auto& xml) { parameter (xml, "bass")->setAttribute ("value", " 5"); } },
+        { "memory value as a word", [&] (auto& xml) { memoryB (xml)->setAttribute ("intensity", "abc"); } },
+        { "memory value past any number", [&] (auto& xml) { memoryB (xml)->setAttribute ("wf", "1e9999999999"); } },
+    };
+
+    KeloTapeEchoProcessor processor;
+    makeUnusual (processor, 19);
+    const auto before = describe (processor);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::XmlElement damaged (*document);
+        c.damage (damaged);
+        restore (processor, wrap (singleLine (damaged)));
+        EXPECT_EQ (describe (processor), before);
+    }
+}
+
+// Names hold what a user can type; the document written escapes it and reads back the same.
+TEST_F (HostState, NamesWithMarkupAndAnyCharactersRoundTrip)
+{
+    const auto awkward = juce::String::fromUTF8 ("B \"side\" & <d\xc3\xa9j\xc3\xa0 vu> 'x' \xe2\x82\xac\xf0\x9f\x8e\xb8 ]]> --");
+    KeloTapeEchoProcessor source;
+    source.setPresetName (awkward);
+    source.switchAbMemory();
+    source.setPresetName ("\ttab\r\nline");
+
+    KeloTapeEchoProcessor restored;
+    restore (restored, stateOf (source));
+
+    EXPECT_EQ (restored.getPresetName(), "\ttab\r\nline");
+    EXPECT_EQ (restored.getSlotName (0), awkward);
+    EXPECT_EQ (restored.getSlotName (1), "\ttab\r\nline");
+    EXPECT_EQ (restored.getSlot(), 1);
 }
 
 TEST_F (HostState, BrokenBlobsChangeNothing)
@@ -344,6 +409,61 @@ TEST_F (HostState, BrokenBlobsChangeNothing)
     pumpMessages (20);
     EXPECT_EQ (refreshes, 0);
     processor.setStateChangedCallback (nullptr);
+}
+
+// Text that hung the framework's parser, made it read past its input or overflow, or changed
+// meaning through a save and a restore: each is refused before the parser sees it.
+TEST_F (HostState, TextThatBreaksTheParserIsRefusedBeforeParsing)
+{
+    KeloTapeEchoProcessor donor;
+    const auto validText = singleLine (*unwrap (stateOf (donor)));
+    const auto valid = std::string (validText.toRawUTF8());
+    auto replaced = [&] (const std::string& from, const std::string& to)
+    {
+        auto text = valid;
+        const auto at = text.find (from);
+        EXPECT_NE (at, std::string::npos) << from;
+        return text.replace (at, from.size(), to);
+    };
+    const auto bass = valid.substr (valid.find ("<PARAM id=\"bass\""));
+    const auto bassEntry = bass.substr (0, bass.find ("/>") + 2);
+    const auto tail = std::string ("</KeloTapeEchoState>");
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] {
+        { "processing instruction inside an element", "<a><?x?>b</a>" },
+        { "processing instruction inside the state", replaced ("<SLOT_A>", "<SLOT_A><?x?>b") },
+        { "unterminated character reference", "<a>&#x" },
+        { "unterminated reference in a name", replaced ("presetName=\"Default Setting\"", "presetName=\"&#x") },
+        { "0xFF after a tag", "<o>\xFF" },
+        { "0xFF inside a name", replaced ("Default Setting\"", "Default \xFF\"") },
+        { "zoom past any number", replaced ("uiScale=\"1.0\"", "uiScale=\"1e9999999999\"") },
+        { "duplicate parameter value", replaced (bassEntry, "<PARAM id=\"bass\" value=\"1.0\" value=\"9.0\"/>") },
+        { "duplicate preset name", replaced ("presetName=", "presetName=\"A\" presetName=") },
+        { "overlong UTF-8 element name", replaced (tail, "<\xC0\xB2x/>" + tail) },
+        { "overlong UTF-8 in a name", replaced ("Default Setting\"", "Default\xC0\xA0Setting\"") },
+        { "encoded surrogate in a name", replaced ("Default Setting\"", "Default \xED\xA0\x80\"") },
+        { "DTD", "<!DOCTYPE KeloTapeEchoState [<!ENTITY e \"x\">]>" + valid.substr (valid.find ("?>") + 2) },
+        { "CDATA", replaced (tail, "<![CDATA[x]]>" + tail) },
+        { "text content", replaced (tail, "text" + tail) },
+        { "unknown entity", replaced ("Default Setting\"", "&e;\"") },
+        { "mismatched end tag", replaced (tail, "</KeloTapeEchoStat>") },
+        { "larger than a state can be", replaced ("Default Setting\"", std::string (70000, 'n') + "\"") },
+    };
+
+    KeloTapeEchoProcessor processor;
+    makeUnusual (processor, 20);
+    const auto before = describe (processor);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        restore (processor, wrapBytes (c.text));
+        EXPECT_EQ (describe (processor), before);
+    }
 }
 
 TEST_F (HostState, LengthFieldBeyondTheDataReadsOnlyTheDataThere)

@@ -10,7 +10,10 @@ using keloecho::isStrictlyValidXml;
 
 namespace
 {
-    bool numeric (std::string_view name) { return name == "value" || name == "wf" || name == "uiScale"; }
+    bool numeric (std::string_view, std::string_view, std::string_view name)
+    {
+        return name == "value" || name == "wf" || name == "uiScale";
+    }
 
     const keloecho::XmlRules kRules { 4096, 4, 8, numeric };
 
@@ -199,6 +202,48 @@ TEST (StrictXmlValidator, NumericAttributesHoldPlainNumbersOnly)
     }
     EXPECT_FALSE (isPlainNumber (std::string (keloecho::kMaxNumberLength + 1, '1')));
     EXPECT_TRUE (isStrictlyValidXml ("<a name=\"1e9999999999\"/>", kRules)) << "only numeric attributes are numbers";
+}
+
+// Where the state and preset readers convert to numbers, and where they read text.
+TEST (StrictXmlValidator, DocumentRulesAskForNumbersWhereTheReadersConvert)
+{
+    const auto& rules = keloecho::format::documentRules();
+    struct NumberPlace
+    {
+        const char* what;
+        std::string document;   // with X where the value goes
+        bool numeric;
+    };
+    const NumberPlace places[] {
+        { "state attribute", "<KeloTapeEchoState slot=\"X\"/>", true },
+        { "state preference", "<KeloTapeEchoState aged=\"X\"/>", true },
+        { "state zoom", "<KeloTapeEchoState uiScale=\"X\"/>", true },
+        { "state version", "<KeloTapeEchoState version=\"X\"/>", true },
+        { "preset name", "<KeloTapeEchoState presetName=\"X\"/>", false },
+        { "unknown state attribute", "<KeloTapeEchoState note=\"X\"/>", false },
+        { "parameter value", "<S><KeloTapeEcho><PARAM id=\"bass\" value=\"X\"/></KeloTapeEcho></S>", true },
+        { "parameter id", "<S><KeloTapeEcho><PARAM id=\"X\" value=\"1\"/></KeloTapeEcho></S>", false },
+        { "memory value", "<S><SLOT_A><VALUES bass=\"X\"/></SLOT_A></S>", true },
+        { "memory of another type", "<S><SLOT_B><OTHER bass=\"X\"/></SLOT_B></S>", true },
+        { "memory name", "<S><SLOT_A><VALUES slotName=\"X\"/></SLOT_A></S>", false },
+        { "preset value", "<KeloTapeEchoPreset version=\"1\"><VALUES wf=\"X\"/></KeloTapeEchoPreset>", true },
+        { "preset value under a foreign root", "<Other><VALUES master=\"X\"/></Other>", true },
+        { "attribute of a foreign element", "<Other><GROUP master=\"X\"/></Other>", false },
+    };
+
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.what);
+        auto with = [&] (const std::string& value)
+        {
+            auto text = place.document;
+            text.replace (text.find ('X'), 1, value);
+            return text;
+        };
+        EXPECT_TRUE (isStrictlyValidXml (with ("-1.5e-3"), rules));
+        EXPECT_EQ (isStrictlyValidXml (with ("abc"), rules), ! place.numeric);
+        EXPECT_EQ (isStrictlyValidXml (with ("1e9999999999"), rules), ! place.numeric);
+    }
 }
 
 TEST (StrictXmlValidator, StateBlobTextIsWhatTheFrameworkWrapperFrames)
