@@ -30,12 +30,17 @@ void KeloTapeEchoProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     // A host that starts in bypass must not hear the effect fade in.
     bypassMix = isBypassOn() ? 1.0f : 0.0f;
+    prepared = true;
 
     // The LV2 client prepares once, right after instantiation.
     tellHostEveryValue();
 }
 
-void KeloTapeEchoProcessor::releaseResources() {}
+// The buffers stay allocated; blocks until the next preparation pass the input through.
+void KeloTapeEchoProcessor::releaseResources()
+{
+    prepared = false;
+}
 
 bool KeloTapeEchoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -81,6 +86,11 @@ void KeloTapeEchoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
         buffer.clear (c, 0, n);
     if (ins == 1 && outs == 2 && n >= 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+    // A host that plays before preparing, or after releasing, hears its input unchanged:
+    // the tape and springs are not sized for a sample rate then.
+    if (! prepared)
+        return;
 
     const bool stereo = ins >= 2 && outs >= 2;
     publish (channelCount, stereo ? 2 : 1);

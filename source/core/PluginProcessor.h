@@ -132,6 +132,7 @@ private:
     keloecho::EchoEngine engine;
     juce::AudioBuffer<float> dryBuffer;   // the unprocessed block, for the bypass fade
     float bypassMix = 0.0f;               // 0 processed only, 1 dry only
+    bool prepared = false;                // between prepareToPlay and releaseResources
 
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     bool isBypassOn() const noexcept;

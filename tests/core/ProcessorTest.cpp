@@ -592,6 +592,38 @@ TEST (Robustness, NonFiniteInputNeverReachesTheOutput)
     }
 }
 
+// Before the first preparation and after a release the tape is not sized for any rate: the
+// input passes through, on both sides of a stereo output and without bad samples.
+TEST (Robustness, UnpreparedBlocksPassTheInputThrough)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [ins, outs] : { std::pair { 2, 2 }, std::pair { 1, 2 }, std::pair { 1, 1 } })
+    {
+        SCOPED_TRACE (juce::String (ins) + " in, " + juce::String (outs) + " out");
+        Host host (ins, outs);
+        auto input = kelotest::noise (ins, 4096);
+        input[0][100] = nan;
+        auto expected = input;
+        expected[0][100] = 0.0f;
+        if (outs > ins)
+            expected.push_back (expected[0]);
+
+        host.plugin().setRateAndBufferSizeDetails (kRate, 512);
+        EXPECT_EQ (host.render (input, 512), expected) << "before preparing";
+
+        host.prepare (kRate, 512);
+        const auto processed = host.render (kelotest::impulse (ins, 24000), 512);
+        EXPECT_GT (peakOf (processed[0], 1000), 0.01f) << "echoes once prepared";
+
+        host.plugin().releaseResources();
+        EXPECT_EQ (host.render (input, 512), expected) << "after releasing";
+        EXPECT_EQ (host.render (input, 8192), expected) << "a block longer than ever prepared";
+
+        host.prepare (kRate, 512);
+        EXPECT_TRUE (allFinite (host.render (kelotest::noise (ins, 4096), 512)));
+    }
+}
+
 //==============================================================================
 TEST (PluginIdentity, AudioUnitFactoryEntryIsNamedAfterTheProduct)
 {
