@@ -46,21 +46,47 @@ void resetToDefaults (juce::AudioProcessorValueTreeState& parameters)
     }
 }
 
-juce::ValueTree withoutNanValues (const juce::ValueTree& parameterState,
-                                  const juce::AudioProcessorValueTreeState& parameters)
+namespace
 {
-    auto cleaned = parameterState.createCopy();
-    for (auto entry : cleaned)
+    const juce::Identifier kParameterEntryType { "PARAM" };
+    const juce::Identifier kIdProperty { "id" };
+    const juce::Identifier kValueProperty { "value" };
+} // namespace
+
+juce::ValueTree liveParameterState (const juce::AudioProcessorValueTreeState& parameters,
+                                    const RawParameterValues& rawValues)
+{
+    juce::ValueTree state { parameters.state.getType() };
+    for (int i = 0; i < kNumParameters; ++i)
     {
-        const auto value = entry.getProperty ("value");
-        if (value.isVoid() || ! std::isnan ((double) value))
-            continue;
-        if (const auto* current = parameters.getRawParameterValue (entry.getProperty ("id").toString()))
-            entry.setProperty ("value", (double) current->load(), nullptr);
-        else
-            entry.removeProperty ("value", nullptr);
+        juce::ValueTree entry { kParameterEntryType };
+        entry.setProperty (kIdProperty, kIds[i], nullptr);
+        entry.setProperty (kValueProperty, (double) rawValues[(size_t) i]->load(), nullptr);
+        state.appendChild (entry, nullptr);
     }
-    return cleaned;
+    return state;
+}
+
+void applyParameterState (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& parameterState)
+{
+    for (const auto& entry : parameterState)
+    {
+        if (! entry.hasType (kParameterEntryType))
+            continue;
+        const auto id = entry.getProperty (kIdProperty).toString();
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        const auto plain = entry.hasProperty (kValueProperty)
+                               ? (double) entry.getProperty (kValueProperty)
+                               : (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+        if (std::isnan (plain))
+            continue;
+        const auto value = keloecho::clampedToFloat (plain, 0.0f);
+        if (value != parameters.getRawParameterValue (id)->load())
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
 }
 
 void flushParameterTree (juce::AudioProcessorValueTreeState& parameters)

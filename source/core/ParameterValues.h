@@ -18,10 +18,18 @@ void applyValues (juce::AudioProcessorValueTreeState& parameters, const juce::Va
 // Every parameter but bypass back to its default, each as one complete host gesture.
 void resetToDefaults (juce::AudioProcessorValueTreeState& parameters);
 
-// A copy of a stored parameter state in which a PARAM value that is not a number is
-// replaced by the parameter's current value, so that a restore cannot hand NaN to the engine.
-juce::ValueTree withoutNanValues (const juce::ValueTree& parameterState,
-                                  const juce::AudioProcessorValueTreeState& parameters);
+// The parameter tree's state as its copy-state operation gives it, one PARAM entry (id,
+// plain value) per parameter, but read from the live values alone: copying the tree flushes
+// pending changes into it, which records them into the undo history, and only the message
+// thread may touch that. Any thread.
+juce::ValueTree liveParameterState (const juce::AudioProcessorValueTreeState& parameters,
+                                    const RawParameterValues& rawValues);
+
+// What the tree's replace-state operation does to the parameters, without replacing the tree
+// (which clears the undo history on the calling thread): each PARAM entry sets its parameter
+// (the last entry of an ID wins, one without a value means the default); parameters without
+// an entry, and entries whose value is not a number, keep their values. Any thread.
+void applyParameterState (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& parameterState);
 
 // The parameter tree records changes into the undo history only when it flushes, which its
 // timer does up to half a second later. Flushing at once puts the changes into the

@@ -142,6 +142,9 @@ private:
 
     keloecho::AbMemories memories;
 
+    // A host saving on one thread while restoring on another gets whole parameter sets.
+    juce::CriticalSection hostStateLock;
+
     mutable juce::CriticalSection callbackLock;
     std::function<void()> onStateChanged;   // guarded by callbackLock
 

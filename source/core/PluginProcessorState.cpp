@@ -35,8 +35,11 @@ void KeloTapeEchoProcessor::initialisePresetState()
 void KeloTapeEchoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     keloecho::StateDocument document;
-    document.parameterState = apvts.copyState();
-    memories.storeInto (document, captureValues());
+    {
+        const juce::ScopedLock lock (hostStateLock);
+        document.parameterState = liveParameterState (apvts, rawValues);
+        memories.storeInto (document, captureValues());
+    }
     preferences.storeInto (document);
     document.writeTo (destData);
 }
@@ -47,29 +50,43 @@ void KeloTapeEchoProcessor::setStateInformation (const void* data, int sizeInByt
     if (! document.has_value())
         return;
 
-    if (document->parameterState.isValid())
-        apvts.replaceState (withoutNanValues (document->parameterState, apvts));
+    {
+        const juce::ScopedLock lock (hostStateLock);
+        if (document->parameterState.isValid())
+            applyParameterState (apvts, document->parameterState);
 
-    // A memory the document lacks holds the values just restored.
-    for (auto& values : document->slotValues)
-        if (! values.isValid())
-            values = captureValues();
-
-    memories.restoreFrom (*document);
+        // A memory the document lacks holds the values just restored.
+        for (auto& values : document->slotValues)
+            if (! values.isValid())
+                values = captureValues();
+        memories.restoreFrom (*document);
+    }
     preferences.restoreFrom (*document);
-    clearUndoHistory (apvts, undoManager);
     tellHostEveryValue();
+
+    // The undo history belongs to the message thread, where the editor's timer reads it and
+    // every mouse press opens a transaction: a host thread's restore has it cleared there.
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool onMessageThread = messageManager == nullptr || messageManager->isThisTheMessageThread();
+    if (onMessageThread)
+        clearUndoHistory (apvts, undoManager);
 
     bool editorIsOpen = false;
     {
         const juce::ScopedLock lock (callbackLock);
         editorIsOpen = onStateChanged != nullptr;
     }
-    if (editorIsOpen)
+    if (editorIsOpen || ! onMessageThread)
     {
-        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KeloTapeEchoProcessor> (this)]
+        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KeloTapeEchoProcessor> (this),
+                                          clearHistory = ! onMessageThread, refreshEditor = editorIsOpen]
                                          {
-                                             if (auto* processor = weakThis.get())
+                                             auto* processor = weakThis.get();
+                                             if (processor == nullptr)
+                                                 return;
+                                             if (clearHistory)
+                                                 clearUndoHistory (processor->apvts, processor->undoManager);
+                                             if (refreshEditor)
                                                  processor->notifyStateChanged();
                                          });
     }
