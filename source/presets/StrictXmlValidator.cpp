@@ -215,6 +215,13 @@ namespace
             return true;
         }
 
+        // name = "value", in either quotes.
+        bool attribute (std::string_view& attributeName, std::string_view& value)
+        {
+            attributeName = name();
+            return ! attributeName.empty() && equalsSign() && quotedValue (value);
+        }
+
         bool reference()
         {
             for (const std::string_view entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
@@ -252,9 +259,8 @@ namespace
                 if (! spaced)
                     return false;
 
-                const auto pseudoAttribute = name();
-                std::string_view value;
-                if (pseudoAttribute.empty() || ! equalsSign() || ! quotedValue (value))
+                std::string_view pseudoAttribute, value;
+                if (! attribute (pseudoAttribute, value))
                     return false;
 
                 if (pseudoAttribute == "version" && ! sawVersion && ! sawEncoding && ! sawStandalone)
@@ -305,19 +311,18 @@ namespace
                 if (! spaced)
                     return false;
 
-                const auto attribute = name();
-                std::string_view value;
-                if (attribute.empty() || ! equalsSign() || ! quotedValue (value))
+                std::string_view attributeName, value;
+                if (! attribute (attributeName, value))
                     return false;
 
                 for (std::size_t i = 0; i < numAttributes; ++i)
-                    if (seen[i] == attribute)
+                    if (seen[i] == attributeName)
                         return false;
                 if (numAttributes == maxAttributes)
                     return false;
-                seen[numAttributes++] = attribute;
+                seen[numAttributes++] = attributeName;
 
-                if (rules.isNumericAttribute != nullptr && rules.isNumericAttribute (tagName, parent, attribute)
+                if (rules.isNumericAttribute != nullptr && rules.isNumericAttribute (tagName, parent, attributeName)
                     && ! isPlainNumber (value))
                     return false;
             }
