@@ -5,13 +5,14 @@
 # seeds in tests/fuzz/corpus/ (which include every earlier finding).
 #   bash tools/fuzz.sh [seconds-per-target]    default 60; a long run: bash tools/fuzz.sh 1200
 # Builds in build-fuzz/; the grown corpora stay in build-fuzz/corpus/, logs in build-fuzz/*.log;
-# a finding is saved in build-fuzz/findings/<target>/ and fails the run.
+# a finding is saved in build-fuzz/findings/<target>/ and fails the run. KELO_JOBS sets the
+# build parallelism (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 build=build-fuzz
-jobs="${KELO_FUZZ_BUILD_JOBS:-$(nproc)}"
+jobs="${KELO_JOBS:-$(nproc)}"
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # The framework's leak counters run out before its own shutdown when the framework lives in a
 # static, as in a fuzz target; LeakSanitizer checks for leaks instead.
