@@ -90,7 +90,10 @@ void KeloTapeEchoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
     // A host that plays before preparing, or after releasing, hears its input unchanged:
     // the tape and springs are not sized for a sample rate then.
     if (! prepared)
+    {
+        silenceNonFiniteSamples (buffer, n, outs);
         return;
+    }
 
     const bool stereo = ins >= 2 && outs >= 2;
     publish (channelCount, stereo ? 2 : 1);
@@ -138,6 +141,18 @@ void KeloTapeEchoProcessor::keepDryCopy (const juce::AudioBuffer<float>& buffer,
         float* to = dryBuffer.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
             to[i] = keloecho::finiteOrSilence (from[i]);
+    }
+}
+
+// As the engine and the dry copy take them: a host's NaN or infinity is silence.
+void KeloTapeEchoProcessor::silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples,
+                                                     int numChannels) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = keloecho::finiteOrSilence (samples[i]);
     }
 }
 

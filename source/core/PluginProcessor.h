@@ -136,6 +136,7 @@ private:
 
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     bool isBypassOn() const noexcept;
+    static void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
     void keepDryCopy (const juce::AudioBuffer<float>& buffer, int numSamples, int numChannels);
     void fadeTowardsBypass (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, bool bypassOn) noexcept;
     void publishReadouts() noexcept;
