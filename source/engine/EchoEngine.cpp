@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 namespace keloecho
@@ -97,122 +98,6 @@ void EchoEngine::updateFilters (float wear) noexcept
 
     springA.feedback = springB.feedback = springFeedbackFor (wear);
     springA.dispersion = springB.dispersion = springDispersionFor (wear);
-}
-
-// Everything of the chunk's samples that does not depend on the audio: sample by sample
-// with every random draw in the order of the signal flow, the speed, the gains, the
-// dropout gain, the hiss and the stamps of the slots the record head will fill; then,
-// head by head, where each sample's read lies. Returns how many samples the chunk has:
-// it ends before the first sample whose nearest head would reach a slot it records.
-template <bool Dual>
-int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, const BlockSetup& b, const HeadList& heads) noexcept
-{
-    const double* const stamp = tape.stamps.data();
-    const std::int64_t chunkStart = tape.writeCount;
-    const std::int64_t firstSlot = tape.writeSlot;
-
-    // A read whose target reaches the stamp two slots before the chunk needs a tap in it.
-    const double edge = stamp[static_cast<std::size_t> (tape.slotBefore (firstSlot, 2))];
-    double newest = stamp[static_cast<std::size_t> (tape.slotBefore (firstSlot, 1))];
-    double position = tape.tapePosition;
-
-    int n = 0;
-    for (; n < limit; ++n)
-    {
-        if (n > 0 && heads.count > 0 && newest - heads.nearest >= edge)
-            break;
-
-        ControlStep& step = c.control[n];
-        const double speed = transport.nextSpeed (first + n, rng);
-        gains.step (b.targets);
-        step.gains = gains.value;
-        step.dropout = dropouts.next (b.wear, sampleRate, rng);
-        step.hissL = voices[0].hiss (b.hiss, (float) rng.next());
-        step.hissR = Dual ? voices[1].hiss (b.hiss, (float) rng.next()) : step.hissL;
-
-        c.newestStamp[n] = newest;
-        c.stamps[n] = position;
-        newest = position;
-        position += speed / tape.sampleRate;
-    }
-
-    // The reads see only stamps from before the chunk, which are all in place.
-    for (int k = 0; k < heads.count; ++k)
-    {
-        const int head = heads.index[k];
-        const double distance = kHeadDistanceSeconds[head];
-        HeadReads& r = c.heads[k];
-        Tape::Cursor cursor = tape.cursorOf (head);
-        std::int64_t nextWrite = firstSlot;
-        for (int j = 0; j < n; ++j)
-        {
-            const double target = c.newestStamp[j] - distance;
-            tape.seek (cursor, target, chunkStart + j, nextWrite);
-            r.slot[j] = static_cast<int> (cursor.slot);
-            r.target[j] = target;
-            r.t0[j] = stamp[static_cast<std::size_t> (cursor.slot)];
-            r.t1[j] = stamp[static_cast<std::size_t> (tape.slotAfter (cursor.slot))];
-            nextWrite = tape.slotAfter (nextWrite);
-        }
-        tape.moveCursor (head, cursor);
-
-        // Apart from the search, so that the divisions run side by side.
-        Tape::fractions (r.target, r.t0, r.t1, r.fraction, n);
-    }
-
-    std::int64_t slot = firstSlot;
-    for (int j = 0; j < n; ++j)
-    {
-        c.control[j].writeSlot = slot;
-        slot = tape.slotAfter (slot);
-    }
-    tape.stampRun (c.stamps, n, position);
-    return n;
-}
-
-void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
-                            BlockMeasures& m) noexcept
-{
-    float peakL = m.inPeak[0], peakR = m.inPeak[1];
-    for (int j = 0; j < n; ++j)
-    {
-        const float xL = finiteOrSilence (samplesL[j]);
-        const float xR = shape.mono ? xL : finiteOrSilence (samplesR[j]);
-        peakL = largerMagnitude (peakL, xL);
-        peakR = largerMagnitude (peakR, xR);
-        c.inL[j] = inputStage (xL, b.inputGain, b.isMic);
-        c.inR[j] = inputStage (xR, b.inputGain, b.isMic);
-    }
-    m.inPeak[0] = peakL;
-    m.inPeak[1] = peakR;
-}
-
-// The head sums, head by head, times the dropout gain. In SINGLE only the left track
-// is heard: both tracks hold the same.
-template <bool Dual>
-void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup& b, const HeadList& heads) noexcept
-{
-    std::fill (c.sumL, c.sumL + n, 0.0f);
-    if (Dual)
-        std::fill (c.sumR, c.sumR + n, 0.0f);
-
-    const float* const left = tape.leftTrack.data();
-    const float* const right = tape.rightTrack.data();
-    for (int k = 0; k < heads.count; ++k)
-    {
-        const float weight = b.headWeights[heads.index[k]];
-        const HeadReads& r = c.heads[k];
-        tape.addReads (left, r.slot, r.fraction, weight, c.sumL, n);
-        if (Dual)
-            tape.addReads (right, r.slot, r.fraction, weight, c.sumR, n);
-    }
-
-    for (int j = 0; j < n; ++j)
-    {
-        c.sumL[j] *= c.control[j].dropout;
-        if (Dual)
-            c.sumR[j] *= c.control[j].dropout;
-    }
 }
 
 namespace
@@ -311,6 +196,44 @@ namespace
         }
     };
 
+    VoiceLanes loadLanes (const float* from) noexcept
+    {
+        VoiceLanes v;
+        std::memcpy (&v, from, sizeof (v));
+        return v;
+    }
+
+    void storeLanes (float* to, VoiceLanes v) noexcept { std::memcpy (to, &v, sizeof (v)); }
+
+    typedef int LaneBits __attribute__ ((vector_size (16)));
+
+    VoiceLanes magnitude (VoiceLanes x) noexcept { return (VoiceLanes) ((LaneBits) x & 0x7fffffff); }
+
+    // std::max (peak, |x|) lane by lane.
+    VoiceLanes largerMagnitudes (VoiceLanes peak, VoiceLanes x) noexcept
+    {
+        const VoiceLanes m = magnitude (x);
+        return peak < m ? m : peak;
+    }
+
+    // finiteOrSilence lane by lane.
+    VoiceLanes finiteOrSilenceLanes (VoiceLanes x) noexcept
+    {
+        const LaneBits exponent = (LaneBits) x & 0x7f800000;
+        return (VoiceLanes) ((LaneBits) x & ~(exponent == 0x7f800000));
+    }
+
+    // inputStage lane by lane, for finite samples.
+    VoiceLanes inputStageLanes (VoiceLanes x, float gain, bool isMic) noexcept
+    {
+        const VoiceLanes in = x * gain;
+        if (! isMic)
+            return in;
+        VoiceLanes v = 1.5f * in;
+        v = v < -4.0f ? -4.0f : (v > 4.0f ? 4.0f : v);
+        return v * (27.0f + v * v) / (27.0f + 9.0f * v * v) / 1.2f;
+    }
+
     // recordStage lane by lane.
     VoiceLanes recordStagePair (VoiceLanes head, VoiceLanes send, float feedback, float drive) noexcept
     {
@@ -323,6 +246,150 @@ namespace
         return drive != 1.0f ? sat / drive : sat;
     }
 #endif
+}
+
+// Everything of the chunk's samples that does not depend on the audio: sample by sample
+// with every random draw in the order of the signal flow, the speed, the gains, the
+// dropout gain, the hiss and the stamps of the slots the record head will fill; then,
+// head by head, where each sample's read lies. Returns how many samples the chunk has:
+// it ends before the first sample whose nearest head would reach a slot it records.
+template <bool Dual>
+int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, const BlockSetup& b, const HeadList& heads) noexcept
+{
+    const double* const stamp = tape.stamps.data();
+    const std::int64_t chunkStart = tape.writeCount;
+    const std::int64_t firstSlot = tape.writeSlot;
+
+    // A read whose target reaches the stamp two slots before the chunk needs a tap in it.
+    const double edge = stamp[static_cast<std::size_t> (tape.slotBefore (firstSlot, 2))];
+    double newest = stamp[static_cast<std::size_t> (tape.slotBefore (firstSlot, 1))];
+    double position = tape.tapePosition;
+
+    // Copies that the loop's stores cannot alias, so that they stay in registers.
+    SmoothedGains mix = gains;
+    EchoVoice::Hiss hissL = voices[0].hissState(), hissR = voices[1].hissState();
+    const double rate = tape.sampleRate;
+
+    int n = 0;
+    for (; n < limit; ++n)
+    {
+        if (n > 0 && heads.count > 0 && newest - heads.nearest >= edge)
+            break;
+
+        ControlStep& step = c.control[n];
+        const double speed = transport.nextSpeed (first + n, rng);
+        mix.step (b.targets);
+        step.gains = mix.value;
+        step.dropout = dropouts.next (b.wear, sampleRate, rng);
+        step.hissL = hissL.next (b.hiss, (float) rng.next());
+        step.hissR = Dual ? hissR.next (b.hiss, (float) rng.next()) : step.hissL;
+
+        c.newestStamp[n] = newest;
+        c.stamps[n] = position;
+        newest = position;
+        position += speed / rate;
+    }
+    gains = mix;
+    voices[0].noiseState = hissL.state;
+    voices[1].noiseState = hissR.state;
+
+    // The reads see only stamps from before the chunk, which are all in place.
+    for (int k = 0; k < heads.count; ++k)
+    {
+        const int head = heads.index[k];
+        const double distance = kHeadDistanceSeconds[head];
+        HeadReads& r = c.heads[k];
+        Tape::Cursor cursor = tape.cursorOf (head);
+        std::int64_t nextWrite = firstSlot;
+        for (int j = 0; j < n; ++j)
+        {
+            const double target = c.newestStamp[j] - distance;
+            tape.seek (cursor, target, chunkStart + j, nextWrite);
+            r.slot[j] = static_cast<int> (cursor.slot);
+            r.target[j] = target;
+            r.t0[j] = stamp[static_cast<std::size_t> (cursor.slot)];
+            r.t1[j] = stamp[static_cast<std::size_t> (tape.slotAfter (cursor.slot))];
+            nextWrite = tape.slotAfter (nextWrite);
+        }
+        tape.moveCursor (head, cursor);
+
+        // Apart from the search, so that the divisions run side by side.
+        Tape::fractions (r.target, r.t0, r.t1, r.fraction, n);
+    }
+
+    std::int64_t slot = firstSlot;
+    for (int j = 0; j < n; ++j)
+    {
+        c.control[j].writeSlot = slot;
+        slot = tape.slotAfter (slot);
+    }
+    tape.stampRun (c.stamps, n, position);
+    return n;
+}
+
+void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
+                            BlockMeasures& m) noexcept
+{
+    float peakL = m.inPeak[0], peakR = m.inPeak[1];
+    int j = 0;
+#if KELO_VOICE_LANES
+    // Four samples at a time, the same operations lane by lane; the largest of all lanes
+    // is the peak, whatever the order.
+    VoiceLanes lanePeakL = peakL - VoiceLanes {}, lanePeakR = peakR - VoiceLanes {};
+    for (; j + 4 <= n; j += 4)
+    {
+        const VoiceLanes xL = finiteOrSilenceLanes (loadLanes (samplesL + j));
+        const VoiceLanes xR = shape.mono ? xL : finiteOrSilenceLanes (loadLanes (samplesR + j));
+        lanePeakL = largerMagnitudes (lanePeakL, xL);
+        lanePeakR = largerMagnitudes (lanePeakR, xR);
+        storeLanes (c.inL + j, inputStageLanes (xL, b.inputGain, b.isMic));
+        storeLanes (c.inR + j, inputStageLanes (xR, b.inputGain, b.isMic));
+    }
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        peakL = std::max (peakL, lanePeakL[lane]);
+        peakR = std::max (peakR, lanePeakR[lane]);
+    }
+#endif
+    for (; j < n; ++j)
+    {
+        const float xL = finiteOrSilence (samplesL[j]);
+        const float xR = shape.mono ? xL : finiteOrSilence (samplesR[j]);
+        peakL = largerMagnitude (peakL, xL);
+        peakR = largerMagnitude (peakR, xR);
+        c.inL[j] = inputStage (xL, b.inputGain, b.isMic);
+        c.inR[j] = inputStage (xR, b.inputGain, b.isMic);
+    }
+    m.inPeak[0] = peakL;
+    m.inPeak[1] = peakR;
+}
+
+// The head sums, head by head, times the dropout gain. In SINGLE only the left track
+// is heard: both tracks hold the same.
+template <bool Dual>
+void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup& b, const HeadList& heads) noexcept
+{
+    std::fill (c.sumL, c.sumL + n, 0.0f);
+    if (Dual)
+        std::fill (c.sumR, c.sumR + n, 0.0f);
+
+    const float* const left = tape.leftTrack.data();
+    const float* const right = tape.rightTrack.data();
+    for (int k = 0; k < heads.count; ++k)
+    {
+        const float weight = b.headWeights[heads.index[k]];
+        const HeadReads& r = c.heads[k];
+        tape.addReads (left, r.slot, r.fraction, weight, c.sumL, n);
+        if (Dual)
+            tape.addReads (right, r.slot, r.fraction, weight, c.sumR, n);
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        c.sumL[j] *= c.control[j].dropout;
+        if (Dual)
+            c.sumR[j] *= c.control[j].dropout;
+    }
 }
 
 // The echo voices and the record head: hiss and playback filters on the head sums, the
@@ -448,6 +515,43 @@ void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup
 
 void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
 {
+#if KELO_VOICE_LANES
+    // Both sides at once, left in lane 0 and right in lane 1, through the output
+    // high-passes of both voices; a mono block leaves the right one's state as it was.
+    SectionPair highPass (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass]);
+    VoiceLanes peak { m.outPeak[0], m.outPeak[1], 0.0f, 0.0f };
+    for (int j = 0; j < n; ++j)
+    {
+        const MixGains& g = c.control[j].gains;
+        const VoiceLanes d = b.hasDirect ? VoiceLanes { c.inL[j], c.inR[j], 0.0f, 0.0f } : VoiceLanes {};
+        const VoiceLanes y { c.yL[j], c.yR[j], 0.0f, 0.0f };
+        const VoiceLanes rev { c.revL[j], c.revR[j], 0.0f, 0.0f };
+        const VoiceLanes o = ((d * g.dry + y * g.echo) + rev * g.reverb) * g.output * g.power;
+        const VoiceLanes out = highPass.process (o);
+        samplesL[j] = out[0];
+        if (shape.mono)
+        {
+            peak = largerMagnitudes (peak, VoiceLanes { out[0], o[1], 0.0f, 0.0f });
+        }
+        else
+        {
+            samplesR[j] = out[1];
+            peak = largerMagnitudes (peak, out);
+        }
+    }
+
+    Biquad& left = voices[0].biquads[kOutputHighPass];
+    left.z1 = highPass.z1[0];
+    left.z2 = highPass.z2[0];
+    if (! shape.mono)
+    {
+        Biquad& right = voices[1].biquads[kOutputHighPass];
+        right.z1 = highPass.z1[1];
+        right.z2 = highPass.z2[1];
+    }
+    m.outPeak[0] = peak[0];
+    m.outPeak[1] = peak[1];
+#else
     Biquad highPassL = voices[0].biquads[kOutputHighPass];
     Biquad highPassR = voices[1].biquads[kOutputHighPass];
     float peakL = m.outPeak[0], peakR = m.outPeak[1];
@@ -481,6 +585,7 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
     voices[1].biquads[kOutputHighPass].z2 = highPassR.z2;
     m.outPeak[0] = peakL;
     m.outPeak[1] = peakR;
+#endif
 }
 
 template <bool Dual>
@@ -538,7 +643,7 @@ void EchoEngine::followIdleHeads (const ModeInfo& mode) noexcept
 {
     for (int head = 0; head < 3; ++head)
         if (! mode.head (head))
-            tape.search (head, kHeadDistanceSeconds[head]);
+            tape.follow (head, kHeadDistanceSeconds[head]);
 }
 
 void EchoEngine::finishBlock (const BlockMeasures& m, int numSamples) noexcept

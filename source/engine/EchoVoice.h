@@ -51,13 +51,20 @@ struct EchoVoice
         noisePole = other.noisePole;
     }
 
-    // The next hiss sample, white noise through the hiss low-pass; it depends on nothing
-    // but the draws, so a run of samples can be worked out ahead of the audio.
-    float hiss (float hissLevel, float whiteNoise) noexcept
+    // The hiss: white noise through a one-pole low-pass. It depends on nothing but the
+    // draws, so a run of samples can be worked out ahead of the audio.
+    struct Hiss
     {
-        noiseState = (noiseState - whiteNoise) * noisePole + whiteNoise;
-        return noiseState * hissLevel * 3.0f;
-    }
+        float pole, state;
+
+        float next (float hissLevel, float whiteNoise) noexcept
+        {
+            state = (state - whiteNoise) * pole + whiteNoise;
+            return state * hissLevel * 3.0f;
+        }
+    };
+
+    Hiss hissState() const noexcept { return { noisePole, noiseState }; }
 
     // The sections that colour the head sum, in the order they run.
     static constexpr int kNumPlaybackSections = 6;

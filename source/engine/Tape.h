@@ -120,6 +120,36 @@ struct Tape
         return { cursor.index, cursor.slot, target };
     }
 
+    // Moves the cursor of a head that is not read to where search would find its target,
+    // in steps that double while they stay at or before it and then halve: a block's worth
+    // of slots in a handful of steps. The stamps only grow, so it lands where the slot by
+    // slot search would.
+    void follow (int head, double distance) noexcept
+    {
+        const double* const stamp = stamps.data();
+        const double target = stamp[static_cast<std::size_t> (previousSlot (writeSlot))] - distance;
+        Cursor cursor = cursorOf (head);
+        const std::int64_t lo = writeCount - size + 3;
+        const std::int64_t hi = writeCount - 3;
+        if (cursor.index >= lo && cursor.index <= hi && stamp[static_cast<std::size_t> (cursor.slot)] <= target)
+        {
+            std::int64_t step = 1;
+            while (cursor.index + step <= hi && stamp[static_cast<std::size_t> (slotAhead (cursor.slot, step))] <= target)
+            {
+                cursor = { cursor.index + step, slotAhead (cursor.slot, step) };
+                step *= 2;
+            }
+            while (step > 1)
+            {
+                step /= 2;
+                if (cursor.index + step <= hi && stamp[static_cast<std::size_t> (slotAhead (cursor.slot, step))] <= target)
+                    cursor = { cursor.index + step, slotAhead (cursor.slot, step) };
+            }
+        }
+        seek (cursor, target, writeCount, writeSlot);
+        moveCursor (head, cursor);
+    }
+
     // A head's search start: the absolute index of its previous read and that index's slot.
     struct Cursor
     {
@@ -264,11 +294,11 @@ struct Tape
         const __m128 half = _mm_set1_ps (0.5f), w = _mm_set1_ps (weight);
         for (; j + 4 <= n; j += 4)
         {
-            // The four taps of each read side by side, unless one of them wraps.
-            bool inside = true;
-            for (int i = 0; i < 4; ++i)
-                inside = inside && slots[j + i] >= 1 && slots[j + i] + 2 < size;
-            if (! inside)
+            // The four taps of each read side by side, unless one of them wraps: slot - 1
+            // must lie in [0, size - 3), as one unsigned comparison.
+            const auto inner = static_cast<std::uint32_t> (size - 3);
+            if (static_cast<std::uint32_t> (slots[j] - 1) >= inner || static_cast<std::uint32_t> (slots[j + 1] - 1) >= inner
+                || static_cast<std::uint32_t> (slots[j + 2] - 1) >= inner || static_cast<std::uint32_t> (slots[j + 3] - 1) >= inner)
                 break;
 
             __m128 ym1 = _mm_loadu_ps (track + slots[j] - 1);
