@@ -183,8 +183,9 @@ TEST (ReadoutsMatchEngine, TorqueReadsOffWhereTheMotorFollowsAtOnce)
         const auto text = torqueReadout (torque);
         SCOPED_TRACE (text);
 
-        // From twice the nominal speed down to nominal, 40 ms after the step (the first block
-        // after it barely moves, whatever the torque).
+        // From twice the nominal speed down to nominal, 40 ms after the step. The block after
+        // the first glides slowly whatever the torque: the first block raises the spin-up flag
+        // (the tape is then still at nominal speed) before it snaps the speed to its target.
         auto engine = makeEngine (kRate, [torque] (keloecho::EngineParams& p)
                                   {
                                       p.repeatRate = 10.0f;
