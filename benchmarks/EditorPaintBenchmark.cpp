@@ -128,6 +128,18 @@ namespace
         timeTicks (state, [] (OpenEditor& open, int tick) { open.publishMovingSignal (tick); });
     }
 
+    // With the tape speed modulated both readouts of the tape window change on every tick too.
+    void tickWithMovingTape (benchmark::State& state)
+    {
+        timeTicks (state, [] (OpenEditor& open, int tick)
+        {
+            open.publishMovingSignal (tick);
+            const auto wobble = 0.03f * std::sin (0.9f * (float) tick);
+            open.proc.tapeSpeed = 1.0f + wobble;
+            open.proc.repeatMs = 120.0f / (1.0f + wobble);
+        });
+    }
+
     // Silence: once the needle and the bars have come to rest, a tick finds nothing to show.
     void tickWithNothingMoving (benchmark::State& state)
     {
@@ -176,6 +188,7 @@ namespace
 
 // Arguments: zoom in percent, then (where given) 1 for the expanded view and 1 for the aged look.
 BENCHMARK (tickWithMovingMeters)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (tickWithMovingTape)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (tickWithNothingMoving)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (fullRepaintWarm)->ArgsProduct ({ { 100, 200 }, { 0, 1 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (firstPaintAfterLookChange)->Args ({ 100, 1 })->Args ({ 200, 1 })->Unit (benchmark::kMillisecond);
