@@ -43,28 +43,29 @@ TEST_F (StateRestoreThreads, HostRestoresWhileTheEditorTicksAndTheUserDrags)
     const auto stateA = stateWith (2.0f, "Host A");
     const auto stateB = stateWith (8.0f, "Host B");
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> restores { 0 };
+    // The host paces itself a little: a flood of posted clears would keep the message
+    // loop from ever coming back to the gestures.
+    std::atomic<bool> hostDone { false };
     std::thread host ([&]
                       {
-                          while (! stop.load())
+                          for (int restore = 0; restore < 150; ++restore)
                           {
-                              const auto& blob = restores.load() % 2 == 0 ? stateA : stateB;
+                              const auto& blob = restore % 2 == 0 ? stateA : stateB;
                               proc->setStateInformation (blob.getData(), (int) blob.getSize());
-                              ++restores;
                               juce::MemoryBlock saved;
                               proc->getStateInformation (saved);
+                              juce::Thread::sleep (1);
                           }
+                          hostDone = true;
                       });
 
-    for (int round = 0; round < 30 || restores.load() < 20; ++round)
+    while (! hostDone.load())
     {
         editor->timerCallback();
         dragKnobUp (*editor->echoVolKnob, 20.0f);
         click (centreOf (editor->undoButton));
         pumpMessages (5);   // the 33 ms timer, the tree's flush, posted history clears and refreshes
     }
-    stop = true;
     host.join();
 
     // Once the messages have run, the last restore is what the instance and the editor show.
