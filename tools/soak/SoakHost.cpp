@@ -448,11 +448,13 @@ void SoakHost::printReport() const
                  (long long) counts[transportChanges]);
     std::printf ("Peak output: %.4f at %.2f s (ceiling %.1f)\n", (double) peakOutput, peakOutputSeconds,
                  (double) kOutputCeiling);
-    std::printf ("Worst block: %.3f of its budget (%d samples); blocks of %d or more: %.3f (%d samples); "
-                 "%lld of %lld blocks over budget; in CPU time %.3f (%d samples)\n",
+    std::printf ("Worst block, wall clock: %.3f of its budget (%d samples); blocks of %d or more: %.3f (%d samples); "
+                 "%lld of %lld blocks over budget\n",
                  blockTimes.worstFraction, blockTimes.worstSize, BlockTimes::kLargeBlock, blockTimes.worstFractionLarge,
-                 blockTimes.worstSizeLarge, (long long) blockTimes.overBudget, (long long) blockTimes.blocks,
-                 blockTimes.worstCpuFraction, blockTimes.worstCpuSize);
+                 blockTimes.worstSizeLarge, (long long) blockTimes.overBudget, (long long) blockTimes.blocks);
+    std::printf ("Worst block, CPU time: %.3f of its budget (%d samples); blocks of %d or more: %.3f (%d samples)\n",
+                 blockTimes.worstCpuFraction, blockTimes.worstCpuSize, BlockTimes::kLargeBlock,
+                 blockTimes.worstCpuFractionLarge, blockTimes.worstCpuSizeLarge);
     std::printf ("Cost per sample: %.1f ns with signal, %.1f ns after %.0f s of silence (ratio %.3f; budget %.0f ns)%s\n",
                  signalCost * 1e9, silenceCost * 1e9, options.silenceSeconds,
                  signalCost > 0.0 ? silenceCost / signalCost : 0.0, budgetNs,

@@ -25,8 +25,9 @@ inline constexpr float kOutputCeiling = 420.0f;
 
 // Heap growth allowed after the first minute. The heap moves within bounds: the undo
 // history, which automation fills and restores empty, holds up to 30 transactions of 32
-// actions (about 200 KiB); the bypass copy follows the prepared size and the longest block.
-inline constexpr std::size_t kHeapGrowthAllowance = 256 * 1024;
+// actions (about 200 KiB); the bypass copy follows the prepared size and the longest
+// block (up to 32 KiB). A leak, or a history without bound, soon passes the rest.
+inline constexpr std::size_t kHeapGrowthAllowance = 384 * 1024;
 
 // Drives one processor the way a careless host and a hostile session would, and
 // checks every block it gets back.

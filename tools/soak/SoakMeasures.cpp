@@ -57,10 +57,16 @@ void BlockTimes::add (double wallSeconds, double cpuSeconds, int numSamples, dou
         return;
     ++blocks;
     const double budget = numSamples / sampleRate;
-    if (cpuSeconds / budget > worstCpuFraction)
+    const double cpuFraction = cpuSeconds / budget;
+    if (cpuFraction > worstCpuFraction)
     {
-        worstCpuFraction = cpuSeconds / budget;
+        worstCpuFraction = cpuFraction;
         worstCpuSize = numSamples;
+    }
+    if (numSamples >= kLargeBlock && cpuFraction > worstCpuFractionLarge)
+    {
+        worstCpuFractionLarge = cpuFraction;
+        worstCpuSizeLarge = numSamples;
     }
     const double fraction = wallSeconds / budget;
     if (fraction > 1.0)

@@ -22,6 +22,8 @@ struct BlockTimes
     int worstSizeLarge = 0;
     double worstCpuFraction = 0.0;
     int worstCpuSize = 0;
+    double worstCpuFractionLarge = 0.0;
+    int worstCpuSizeLarge = 0;
     std::int64_t overBudget = 0, blocks = 0;
 
     static constexpr int kLargeBlock = 256;
