@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
+#include <tuple>
 
 namespace juce
 {
@@ -166,7 +167,7 @@ bool SoakHost::runAbuse()
         if (samplesDone >= nextReport)
         {
             std::printf ("  %.0f minutes of audio: peak %.3f, worst block %.3f of its budget, heap %zu bytes\n",
-                         seconds() / 60.0, (double) peakOutput, blockTimes.worstFraction, heapBytesInUse());
+                         seconds() / 60.0, (double) peakOutput, blockTimes.wall.fraction, heapBytesInUse());
             std::fflush (stdout);
             nextReport += reportEvery;
         }
@@ -448,13 +449,12 @@ void SoakHost::printReport() const
                  (long long) counts[transportChanges]);
     std::printf ("Peak output: %.4f at %.2f s (ceiling %.1f)\n", (double) peakOutput, peakOutputSeconds,
                  (double) kOutputCeiling);
-    std::printf ("Worst block, wall clock: %.3f of its budget (%d samples); blocks of %d or more: %.3f (%d samples); "
-                 "%lld of %lld blocks over budget\n",
-                 blockTimes.worstFraction, blockTimes.worstSize, BlockTimes::kLargeBlock, blockTimes.worstFractionLarge,
-                 blockTimes.worstSizeLarge, (long long) blockTimes.overBudget, (long long) blockTimes.blocks);
-    std::printf ("Worst block, CPU time: %.3f of its budget (%d samples); blocks of %d or more: %.3f (%d samples)\n",
-                 blockTimes.worstCpuFraction, blockTimes.worstCpuSize, BlockTimes::kLargeBlock,
-                 blockTimes.worstCpuFractionLarge, blockTimes.worstCpuSizeLarge);
+    for (const auto& [clock, all, large] : { std::tuple ("wall clock", blockTimes.wall, blockTimes.wallLarge),
+                                              std::tuple ("CPU time", blockTimes.cpu, blockTimes.cpuLarge) })
+        std::printf ("Worst block, %s: %.3f of its budget (%d samples); blocks of %d or more: %.3f (%d samples)\n",
+                     clock, all.fraction, all.size, BlockTimes::kLargeBlock, large.fraction, large.size);
+    std::printf ("Blocks over budget (wall clock): %lld of %lld\n", (long long) blockTimes.overBudget,
+                 (long long) blockTimes.blocks);
     std::printf ("Cost per sample: %.1f ns with signal, %.1f ns after %.0f s of silence (ratio %.3f; budget %.0f ns)%s\n",
                  signalCost * 1e9, silenceCost * 1e9, options.silenceSeconds,
                  signalCost > 0.0 ? silenceCost / signalCost : 0.0, budgetNs,

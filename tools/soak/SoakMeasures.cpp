@@ -57,29 +57,14 @@ void BlockTimes::add (double wallSeconds, double cpuSeconds, int numSamples, dou
         return;
     ++blocks;
     const double budget = numSamples / sampleRate;
-    const double cpuFraction = cpuSeconds / budget;
-    if (cpuFraction > worstCpuFraction)
-    {
-        worstCpuFraction = cpuFraction;
-        worstCpuSize = numSamples;
-    }
-    if (numSamples >= kLargeBlock && cpuFraction > worstCpuFractionLarge)
-    {
-        worstCpuFractionLarge = cpuFraction;
-        worstCpuSizeLarge = numSamples;
-    }
-    const double fraction = wallSeconds / budget;
-    if (fraction > 1.0)
+    if (wallSeconds > budget)
         ++overBudget;
-    if (fraction > worstFraction)
+    wall.offer (wallSeconds / budget, numSamples);
+    cpu.offer (cpuSeconds / budget, numSamples);
+    if (numSamples >= kLargeBlock)
     {
-        worstFraction = fraction;
-        worstSize = numSamples;
-    }
-    if (numSamples >= kLargeBlock && fraction > worstFractionLarge)
-    {
-        worstFractionLarge = fraction;
-        worstSizeLarge = numSamples;
+        wallLarge.offer (wallSeconds / budget, numSamples);
+        cpuLarge.offer (cpuSeconds / budget, numSamples);
     }
 }
 

@@ -11,19 +11,28 @@ std::size_t heapBytesInUse();
 std::size_t residentBytes();
 bool heapIsMeasurable();
 
-// The slowest block, as a fraction of the time its samples last: in wall-clock time,
-// which is what a host's deadline sees, and in the thread's CPU time, which leaves out
-// the moments other programs had the core.
+// The slowest block seen, as a fraction of the time its samples last.
+struct WorstBlock
+{
+    double fraction = 0.0;
+    int size = 0;
+
+    void offer (double blockFraction, int numSamples)
+    {
+        if (blockFraction > fraction)
+        {
+            fraction = blockFraction;
+            size = numSamples;
+        }
+    }
+};
+
+// Block times in wall-clock time, which is what a host's deadline sees, and in the
+// thread's CPU time, which leaves out the moments other programs had the core; over
+// every block and over the blocks of at least kLargeBlock samples.
 struct BlockTimes
 {
-    double worstFraction = 0.0;
-    int worstSize = 0;
-    double worstFractionLarge = 0.0;   // among blocks of at least kLargeBlock samples
-    int worstSizeLarge = 0;
-    double worstCpuFraction = 0.0;
-    int worstCpuSize = 0;
-    double worstCpuFractionLarge = 0.0;
-    int worstCpuSizeLarge = 0;
+    WorstBlock wall, wallLarge, cpu, cpuLarge;
     std::int64_t overBudget = 0, blocks = 0;
 
     static constexpr int kLargeBlock = 256;
