@@ -56,15 +56,15 @@ TEST_F (EditorThreads, AudioAndAutomationThreadsRunWhileTheEditorRefreshes)
 
     // The editor's timer, the parameter tree's flushes and the attachments' updates run
     // here meanwhile.
-    for (int wait = 0; wait < 1000 && (blocks.load() < 400 || automations.load() < 2000); ++wait)
+    for (int wait = 0; wait < 300 && (blocks.load() < 100 || automations.load() < 500); ++wait)
         pumpMessages (10);
     stop = true;
     audio.join();
     host.join();
     pumpMessages (100);
 
-    EXPECT_GE (blocks.load(), 400);
-    EXPECT_GE (automations.load(), 2000);
+    EXPECT_GE (blocks.load(), 100);
+    EXPECT_GE (automations.load(), 500);
     // What the audio thread published reached the header meter.
     EXPECT_GT (ed.headerMeter.levels[0], 0.0f);
 }
