@@ -149,6 +149,12 @@ private:
     mutable juce::CriticalSection callbackLock;
     std::function<void()> onStateChanged;   // guarded by callbackLock
 
+    // Follow-up work of restores from a host thread, done on the message thread. A burst of
+    // such restores posts one message, not one each, so the message loop cannot be flooded.
+    enum FollowUp : int { clearHistoryFollowUp = 1, refreshEditorFollowUp = 2 };
+    std::atomic<int> pendingFollowUps { 0 };
+    void postRestoreFollowUp (int work);
+
     void initialisePresetState();
     void tellHostEveryValue();
     keloecho::PresetLibrary presetLibrary() const;

@@ -76,20 +76,36 @@ void KeloTapeEchoProcessor::setStateInformation (const void* data, int sizeInByt
         const juce::ScopedLock lock (callbackLock);
         editorIsOpen = onStateChanged != nullptr;
     }
-    if (editorIsOpen || ! onMessageThread)
+    if (onMessageThread)
     {
-        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KeloTapeEchoProcessor> (this),
-                                          clearHistory = ! onMessageThread, refreshEditor = editorIsOpen]
-                                         {
-                                             auto* processor = weakThis.get();
-                                             if (processor == nullptr)
-                                                 return;
-                                             if (clearHistory)
-                                                 clearUndoHistory (processor->apvts, processor->undoManager);
-                                             if (refreshEditor)
-                                                 processor->notifyStateChanged();
-                                         });
+        if (editorIsOpen)
+            juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KeloTapeEchoProcessor> (this)]
+                                             {
+                                                 if (auto* processor = weakThis.get())
+                                                     processor->notifyStateChanged();
+                                             });
+        return;
     }
+    postRestoreFollowUp (clearHistoryFollowUp | (editorIsOpen ? refreshEditorFollowUp : 0));
+}
+
+void KeloTapeEchoProcessor::postRestoreFollowUp (int work)
+{
+    // Only the first request since the last message ran posts; later ones join it.
+    if (pendingFollowUps.fetch_or (work) != 0)
+        return;
+
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KeloTapeEchoProcessor> (this)]
+                                     {
+                                         auto* processor = weakThis.get();
+                                         if (processor == nullptr)
+                                             return;
+                                         const int todo = processor->pendingFollowUps.exchange (0);
+                                         if ((todo & clearHistoryFollowUp) != 0)
+                                             clearUndoHistory (processor->apvts, processor->undoManager);
+                                         if ((todo & refreshEditorFollowUp) != 0)
+                                             processor->notifyStateChanged();
+                                     });
 }
 
 // JUCE 7.0.5's LV2 client tells the host a parameter's value (a patch:Set) on the block after

@@ -68,6 +68,36 @@ TEST_F (HostRestoreThreads, PostedWorkForAProcessorThatIsGoneDoesNothing)
     EXPECT_EQ (refreshes, 0);
 }
 
+TEST_F (HostRestoreThreads, ABurstOfRestoresPostsOneFollowUp)
+{
+    KeloTapeEchoProcessor source;
+    set (source, "intensity", 7.5f);
+    const auto blob = stateOf (source);
+
+    KeloTapeEchoProcessor processor;
+    int refreshes = 0;
+    processor.setStateChangedCallback ([&] { ++refreshes; });
+    processor.undoManager.beginNewTransaction ("Knob");
+    set (processor, "bass", 9.0f);
+    processor.apvts.copyState();
+    ASSERT_TRUE (processor.undoManager.canUndo());
+
+    std::thread host ([&]
+                      {
+                          for (int i = 0; i < 500; ++i)
+                              restore (processor, blob);
+                      });
+    host.join();
+
+    pumpMessages (50);
+    EXPECT_EQ (refreshes, 1) << "500 restores while the message thread was busy: one refresh";
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    restoreFromAHostThread (processor, blob);
+    pumpMessages (50);
+    EXPECT_EQ (refreshes, 2) << "a restore after the follow-up ran posts again";
+}
+
 // Saving on one host thread while another restores: every saved document holds one of the
 // restored parameter sets whole.
 TEST_F (HostRestoreThreads, ConcurrentSavesSeeWholeRestores)
