@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "engine/Modes.h"
+#include "engine/PanelLaws.h"
 #include "engine/TempoTables.h"
 
 KeloTapeEchoEditor::Content::Content (KeloTapeEchoEditor& ownerEditor) : owner (ownerEditor)
@@ -112,5 +113,6 @@ keloui::DiagramInfo KeloTapeEchoEditor::diagramInfo() const
 
     const auto heads = keloecho::modeInfo (juce::roundToInt (values.mode));
     values.heads = { heads.head1, heads.head2, heads.head3, heads.reverb };
+    values.echoFed = keloecho::inputFeedsEcho ((int) values.input, values.instEcho > 0.5f);
     return keloui::makeDiagramInfo (values);
 }

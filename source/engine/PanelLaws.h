@@ -51,11 +51,17 @@ inline bool torqueIsOff (float torque) noexcept
     return torque <= kTorqueOff;
 }
 
-// Whether anything reaches the tape and the springs: echo cancel silences them, and the
-// instrument input feeds them only in its ECHO setting.
+// Whether the selected input is routed to the tape and the springs: the instrument input
+// feeds them only in its ECHO setting.
+inline bool inputFeedsEcho (int input, bool instEcho) noexcept
+{
+    return input != kInputInstrument || instEcho;
+}
+
+// Whether anything reaches the tape and the springs: echo cancel silences them.
 inline bool echoActive (bool echoOn, int input, bool instEcho) noexcept
 {
-    return echoOn && (input != kInputInstrument || instEcho);
+    return echoOn && inputFeedsEcho (input, instEcho);
 }
 
 } // namespace keloecho

@@ -219,6 +219,7 @@ DiagramInfo makeDiagramInfo (const PanelValues& values) noexcept
 
     info.echoOn = values.echoOn > 0.5f;
     info.instEcho = values.instEcho > 0.5f;
+    info.echoFed = values.echoFed;
     info.power = values.power > 0.5f;
     info.stereoBus = values.channelCount >= 2;
     info.dual = info.stereoBus && values.stereoMode > 0.5f;
@@ -267,7 +268,7 @@ juce::String statusLine (const DiagramInfo& info)
     else
         status = "MONO";
 
-    if (! (info.echoOn && info.echoFed()))
+    if (! (info.echoOn && info.echoFed))
         status += info.echoOn ? "  |  INST: NORMAL" : "  |  ECHO CANCEL: NORMAL";
 
     return status;

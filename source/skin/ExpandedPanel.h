@@ -22,6 +22,7 @@ struct PanelValues
     float input = 0.0f;         // 0 MIC, 1 FROM P.A., 2 INSTRUMENT
     float mode = 1.0f;          // 1..12
     ModeHeads heads;            // of the mode, as the engine's mode table gives them
+    bool echoFed = true;        // the selected input is routed to the echo, as the engine routes it
     float echoOn = 1.0f;
     float instEcho = 0.0f;
     float power = 1.0f;
@@ -37,11 +38,10 @@ struct DiagramInfo
     int mode = 1;               // 1..12
     bool head1 = true, head2 = false, head3 = false, reverb = false;
     bool echoOn = true, instEcho = false, power = true;
+    bool echoFed = true;        // the selected input is routed to the echo
     bool stereoBus = true, dual = false, tempoSync = false;
 
-    // The instrument input reaches the echo only in its ECHO setting.
-    bool echoFed() const noexcept      { return input != 2 || instEcho; }
-    bool echoActive() const noexcept   { return power && echoOn && echoFed(); }
+    bool echoActive() const noexcept   { return power && echoOn && echoFed; }
     bool tapeActive() const noexcept   { return echoActive() && (head1 || head2 || head3); }
     bool reverbActive() const noexcept { return echoActive() && reverb; }
     // The FROM P.A. input has no dry path.
@@ -54,7 +54,8 @@ struct DiagramInfo
     {
         return input == other.input && mode == other.mode && head1 == other.head1 && head2 == other.head2
             && head3 == other.head3 && reverb == other.reverb && echoOn == other.echoOn
-            && instEcho == other.instEcho && power == other.power && stereoBus == other.stereoBus
+            && instEcho == other.instEcho && power == other.power && echoFed == other.echoFed
+            && stereoBus == other.stereoBus
             && dual == other.dual && tempoSync == other.tempoSync;
     }
     bool operator!= (const DiagramInfo& other) const noexcept { return ! operator== (other); }

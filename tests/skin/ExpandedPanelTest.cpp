@@ -1,4 +1,5 @@
 #include "engine/Modes.h"
+#include "engine/PanelLaws.h"
 #include "skin/ExpandedPanel.h"
 #include "skin/Palette.h"
 
@@ -24,11 +25,13 @@ namespace
         return values;
     }
 
-    // The editor hands the panel the heads that the engine's table gives the mode.
+    // The editor hands the panel the heads that the engine's table gives the mode, and
+    // whether the engine routes the selected input to the echo.
     keloui::DiagramInfo diagramOf (keloui::PanelValues values)
     {
         const auto heads = keloecho::modeInfo (juce::roundToInt (values.mode));
         values.heads = { heads.head1, heads.head2, heads.head3, heads.reverb };
+        values.echoFed = keloecho::inputFeedsEcho ((int) values.input, values.instEcho > 0.5f);
         return keloui::makeDiagramInfo (values);
     }
 
