@@ -71,6 +71,7 @@ TEST_F (StateRestoreThreads, HostRestoresWhileTheEditorTicksAndTheUserDrags)
     // Once the messages have run, the last restore is what the instance and the editor show.
     restoreFromAHostThread (stateB);
     pumpMessages (100);
+    editor->timerCallback();   // the undo button follows the history on the next tick, however late the timer runs
     EXPECT_EQ (plain (*proc, "intensity"), 8.0f);
     EXPECT_EQ (plain (*proc, "echoVol"), 5.0f);
     EXPECT_EQ (proc->getPresetName(), "Host B");
