@@ -3,6 +3,7 @@
 #include "EchoLoop.h"
 #include "InputStage.h"
 #include "PanelLaws.h"
+#include "PlaybackPipeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,39 +103,6 @@ void EchoEngine::updateFilters (float wear) noexcept
 
 namespace
 {
-    // A voice's playback sections in their order, copied out so that nothing the loop
-    // stores can alias them; the states go back afterwards.
-    struct PlaybackChain
-    {
-        Biquad section[EchoVoice::kNumPlaybackSections];
-        Biquad recordHighPass;
-
-        explicit PlaybackChain (const EchoVoice& v) noexcept
-        {
-            for (int k = 0; k < EchoVoice::kNumPlaybackSections; ++k)
-                section[k] = v.biquads[EchoVoice::kPlaybackOrder[k]];
-            recordHighPass = v.biquads[kRecordHighPass];
-        }
-
-        float play (float v) noexcept
-        {
-            for (auto& s : section)
-                v = s.process (v);
-            return v;
-        }
-
-        void putBack (EchoVoice& v) const noexcept
-        {
-            for (int k = 0; k < EchoVoice::kNumPlaybackSections; ++k)
-            {
-                v.biquads[EchoVoice::kPlaybackOrder[k]].z1 = section[k].z1;
-                v.biquads[EchoVoice::kPlaybackOrder[k]].z2 = section[k].z2;
-            }
-            v.biquads[kRecordHighPass].z1 = recordHighPass.z1;
-            v.biquads[kRecordHighPass].z2 = recordHighPass.z2;
-        }
-    };
-
 #if defined(__GNUC__) || defined(__clang__)
  #define KELO_VOICE_LANES 1
     // The two voices of DUAL side by side, left in lane 0 and right in lane 1 (the other
@@ -166,33 +134,6 @@ namespace
             l.z2 = z2[0];
             r.z1 = z1[1];
             r.z2 = z2[1];
-        }
-    };
-
-    struct PlaybackPair
-    {
-        SectionPair section[EchoVoice::kNumPlaybackSections];
-        SectionPair recordHighPass;
-
-        PlaybackPair (const EchoVoice& l, const EchoVoice& r) noexcept
-        {
-            for (int k = 0; k < EchoVoice::kNumPlaybackSections; ++k)
-                section[k] = SectionPair (l.biquads[EchoVoice::kPlaybackOrder[k]], r.biquads[EchoVoice::kPlaybackOrder[k]]);
-            recordHighPass = SectionPair (l.biquads[kRecordHighPass], r.biquads[kRecordHighPass]);
-        }
-
-        VoiceLanes play (VoiceLanes v) noexcept
-        {
-            for (auto& s : section)
-                v = s.process (v);
-            return v;
-        }
-
-        void putBack (EchoVoice& l, EchoVoice& r) const noexcept
-        {
-            for (int k = 0; k < EchoVoice::kNumPlaybackSections; ++k)
-                section[k].putBack (l.biquads[EchoVoice::kPlaybackOrder[k]], r.biquads[EchoVoice::kPlaybackOrder[k]]);
-            recordHighPass.putBack (l.biquads[kRecordHighPass], r.biquads[kRecordHighPass]);
         }
     };
 
@@ -394,81 +335,136 @@ void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup&
 
 // The echo voices and the record head: hiss and playback filters on the head sums, the
 // record send with its level, the record curve and high-pass, and the tape's new slots.
+// The playback sections run as a pipeline over the chunk, the record curve four samples
+// at a time; the record high-pass and the level follower stay serial.
 template <bool Dual>
 void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept
 {
-    float meanSquare = recordMeanSquare;
-    const float coef = recordCoef;
-    bool overload = m.overload;
-    float* const left = tape.leftTrack.data();
-    float* const right = tape.rightTrack.data();
+    constexpr int voiceCount = Dual ? 2 : 1;
+    // Per sample, left and right interleaved in DUAL.
+    float played[kChunkSamples * voiceCount], echoes[kChunkSamples * voiceCount], recorded[kChunkSamples * voiceCount];
+    float levels[kChunkSamples];
 
-#if KELO_VOICE_LANES
-    if (Dual)
-    {
-        PlaybackPair pair (voices[0], voices[1]);
-        for (int j = 0; j < n; ++j)
-        {
-            const ControlStep& step = c.control[j];
-            const VoiceLanes hissed { step.hissL + c.sumL[j], step.hissR + c.sumR[j], 0.0f, 0.0f };
-            const VoiceLanes y = pair.play (hissed);
-            c.yL[j] = y[0];
-            c.yR[j] = y[1];
-            const VoiceLanes sends = step.gains.send * VoiceLanes { c.inL[j], c.inR[j], 0.0f, 0.0f };
-            const float level = std::max (std::abs (sends[0]), std::abs (sends[1]));
-            const VoiceLanes r = pair.recordHighPass.process (recordStagePair (y, sends, b.feedback, b.drive));
-            const auto slot = static_cast<std::size_t> (step.writeSlot);
-            left[slot] = r[0];
-            right[slot] = r[1];
-
-            meanSquare += (level * level - meanSquare) * coef;
-            overload = overload || level > kOverloadLevel;
-        }
-        pair.putBack (voices[0], voices[1]);
-        recordMeanSquare = meanSquare;
-        m.overload = overload;
-        return;
-    }
-#endif
-
-    PlaybackChain chainL (voices[0]), chainR (voices[Dual ? 1 : 0]);
     for (int j = 0; j < n; ++j)
     {
-        const ControlStep& step = c.control[j];
-        const float send = step.gains.send;
-        const auto slot = static_cast<std::size_t> (step.writeSlot);
-        float level;
+        played[j * voiceCount] = c.control[j].hissL + c.sumL[j];
+        if (Dual)
+            played[j * 2 + 1] = c.control[j].hissR + c.sumR[j];
+    }
+    PlaybackPipeline<voiceCount> playback (voices);
+    playback.run (played, Dual ? echoes : c.yL, n);
+    playback.putBack (voices);
+
+    bool overload = m.overload;
+    int j = 0;
+#if KELO_VOICE_LANES
+    LaneBits over {};
+    for (; j + 4 <= n; j += 4)
+    {
+        const VoiceLanes send { c.control[j].gains.send, c.control[j + 1].gains.send, c.control[j + 2].gains.send,
+                                c.control[j + 3].gains.send };
+        const VoiceLanes inL = loadLanes (c.inL + j), inR = loadLanes (c.inR + j);
+        VoiceLanes level;
         if (Dual)
         {
-            const float yL = chainL.play (step.hissL + c.sumL[j]);
-            const float yR = chainR.play (step.hissR + c.sumR[j]);
+            const VoiceLanes first = loadLanes (echoes + 2 * j), second = loadLanes (echoes + 2 * j + 4);
+            const VoiceLanes yL = shuffleLanes<0, 2, 4, 6> (first, second);
+            const VoiceLanes yR = shuffleLanes<1, 3, 5, 7> (first, second);
+            storeLanes (c.yL + j, yL);
+            storeLanes (c.yR + j, yR);
+            const VoiceLanes sendL = send * inL, sendR = send * inR;
+            level = largerMagnitudes (magnitude (sendL), sendR);
+            const VoiceLanes rL = recordStagePair (yL, sendL, b.feedback, b.drive);
+            const VoiceLanes rR = recordStagePair (yR, sendR, b.feedback, b.drive);
+            storeLanes (recorded + 2 * j, shuffleLanes<0, 4, 1, 5> (rL, rR));
+            storeLanes (recorded + 2 * j + 4, shuffleLanes<2, 6, 3, 7> (rL, rR));
+        }
+        else
+        {
+            const VoiceLanes y = loadLanes (c.yL + j);
+            storeLanes (c.yR + j, y);
+            const VoiceLanes sendMono = send * ((inL + inR) * 0.5f);
+            level = magnitude (sendMono);
+            storeLanes (recorded + j, recordStagePair (y, sendMono, b.feedback, b.drive));
+        }
+        storeLanes (levels + j, level);
+        over |= level > kOverloadLevel;
+    }
+    for (int lane = 0; lane < 4; ++lane)
+        overload = overload || over[lane] != 0;
+#endif
+    for (; j < n; ++j)
+    {
+        const float send = c.control[j].gains.send;
+        if (Dual)
+        {
+            const float yL = echoes[2 * j], yR = echoes[2 * j + 1];
             c.yL[j] = yL;
             c.yR[j] = yR;
             const float sendL = send * c.inL[j];
             const float sendR = send * c.inR[j];
-            level = std::max (std::abs (sendL), std::abs (sendR));
-            left[slot] = chainL.recordHighPass.process (recordStage (yL, sendL, b.feedback, b.drive));
-            right[slot] = chainR.recordHighPass.process (recordStage (yR, sendR, b.feedback, b.drive));
+            levels[j] = std::max (std::abs (sendL), std::abs (sendR));
+            recorded[2 * j] = recordStage (yL, sendL, b.feedback, b.drive);
+            recorded[2 * j + 1] = recordStage (yR, sendR, b.feedback, b.drive);
         }
         else
         {
-            const float y = chainL.play (step.hissL + c.sumL[j]);
-            c.yL[j] = c.yR[j] = y;
+            const float y = c.yL[j];
+            c.yR[j] = y;
             const float sendMono = send * ((c.inL[j] + c.inR[j]) * 0.5f);
-            level = std::abs (sendMono);
-            const float r = chainL.recordHighPass.process (recordStage (y, sendMono, b.feedback, b.drive));
-            left[slot] = right[slot] = r;
+            levels[j] = std::abs (sendMono);
+            recorded[j] = recordStage (y, sendMono, b.feedback, b.drive);
         }
-
-        meanSquare += (level * level - meanSquare) * coef;
-        overload = overload || level > kOverloadLevel;
+        overload = overload || levels[j] > kOverloadLevel;
     }
-
-    chainL.putBack (voices[0]);
-    if (Dual)
-        chainR.putBack (voices[1]);
-    recordMeanSquare = meanSquare;
     m.overload = overload;
+
+    float meanSquare = recordMeanSquare;
+    const float coef = recordCoef;
+    float* const left = tape.leftTrack.data();
+    float* const right = tape.rightTrack.data();
+#if KELO_VOICE_LANES
+    if (Dual)
+    {
+        SectionPair highPass (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
+        for (j = 0; j < n; ++j)
+        {
+            VoiceLanes pair {};
+            std::memcpy (&pair, recorded + 2 * j, 2 * sizeof (float));
+            const VoiceLanes r = highPass.process (pair);
+            const auto slot = static_cast<std::size_t> (c.control[j].writeSlot);
+            left[slot] = r[0];
+            right[slot] = r[1];
+            meanSquare += (levels[j] * levels[j] - meanSquare) * coef;
+        }
+        highPass.putBack (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
+        recordMeanSquare = meanSquare;
+        return;
+    }
+#endif
+    Biquad highPassL = voices[0].biquads[kRecordHighPass], highPassR = voices[1].biquads[kRecordHighPass];
+    for (j = 0; j < n; ++j)
+    {
+        const auto slot = static_cast<std::size_t> (c.control[j].writeSlot);
+        if (Dual)
+        {
+            left[slot] = highPassL.process (recorded[2 * j]);
+            right[slot] = highPassR.process (recorded[2 * j + 1]);
+        }
+        else
+        {
+            left[slot] = right[slot] = highPassL.process (recorded[j]);
+        }
+        meanSquare += (levels[j] * levels[j] - meanSquare) * coef;
+    }
+    voices[0].biquads[kRecordHighPass].z1 = highPassL.z1;
+    voices[0].biquads[kRecordHighPass].z2 = highPassL.z2;
+    if (Dual)
+    {
+        voices[1].biquads[kRecordHighPass].z1 = highPassR.z1;
+        voices[1].biquads[kRecordHighPass].z2 = highPassR.z2;
+    }
+    recordMeanSquare = meanSquare;
 }
 
 // The springs run while the mode has the reverb or its gain is still fading out.
