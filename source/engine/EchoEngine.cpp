@@ -210,6 +210,7 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
     SmoothedGains mix = gains;
     EchoVoice::Hiss hissL = voices[0].hissState(), hissR = voices[1].hissState();
     const double rate = tape.sampleRate;
+    const bool gainsSettled = mix.settled (b.targets);
 
     int n = 0;
     for (; n < limit; ++n)
@@ -217,19 +218,23 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
         if (n > 0 && heads.count > 0 && newest - heads.nearest >= edge)
             break;
 
-        ControlStep& step = c.control[n];
         const double speed = transport.nextSpeed (first + n, rng);
-        mix.step (b.targets);
-        step.gains = mix.value;
-        step.dropout = dropouts.next (b.wear, sampleRate, rng);
-        step.hissL = hissL.next (b.hiss, (float) rng.next());
-        step.hissR = Dual ? hissR.next (b.hiss, (float) rng.next()) : step.hissL;
+        if (! gainsSettled)
+        {
+            mix.step (b.targets);
+            c.gains.store (n, mix.value);
+        }
+        c.dropout[n] = dropouts.next (b.wear, sampleRate, rng);
+        c.hissL[n] = hissL.next (b.hiss, (float) rng.next());
+        c.hissR[n] = Dual ? hissR.next (b.hiss, (float) rng.next()) : c.hissL[n];
 
         c.newestStamp[n] = newest;
         c.stamps[n] = position;
         newest = position;
         position += speed / rate;
     }
+    if (gainsSettled)
+        c.gains.fill (n, mix.value);
     gains = mix;
     voices[0].noiseState = hissL.state;
     voices[1].noiseState = hissR.state;
@@ -261,7 +266,7 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
     std::int64_t slot = firstSlot;
     for (int j = 0; j < n; ++j)
     {
-        c.control[j].writeSlot = slot;
+        c.writeSlot[j] = slot;
         slot = tape.slotAfter (slot);
     }
     tape.stampRun (c.stamps, n, position);
@@ -327,9 +332,9 @@ void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup&
 
     for (int j = 0; j < n; ++j)
     {
-        c.sumL[j] *= c.control[j].dropout;
+        c.sumL[j] *= c.dropout[j];
         if (Dual)
-            c.sumR[j] *= c.control[j].dropout;
+            c.sumR[j] *= c.dropout[j];
     }
 }
 
@@ -347,9 +352,9 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
 
     for (int j = 0; j < n; ++j)
     {
-        played[j * voiceCount] = c.control[j].hissL + c.sumL[j];
+        played[j * voiceCount] = c.hissL[j] + c.sumL[j];
         if (Dual)
-            played[j * 2 + 1] = c.control[j].hissR + c.sumR[j];
+            played[j * 2 + 1] = c.hissR[j] + c.sumR[j];
     }
     PlaybackPipeline<voiceCount> playback (voices);
     playback.run (played, Dual ? echoes : c.yL, n);
@@ -361,8 +366,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
     LaneBits over {};
     for (; j + 4 <= n; j += 4)
     {
-        const VoiceLanes send { c.control[j].gains.send, c.control[j + 1].gains.send, c.control[j + 2].gains.send,
-                                c.control[j + 3].gains.send };
+        const VoiceLanes send = loadLanes (c.gains.send + j);
         const VoiceLanes inL = loadLanes (c.inL + j), inR = loadLanes (c.inR + j);
         VoiceLanes level;
         if (Dual)
@@ -395,7 +399,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
 #endif
     for (; j < n; ++j)
     {
-        const float send = c.control[j].gains.send;
+        const float send = c.gains.send[j];
         if (Dual)
         {
             const float yL = echoes[2 * j], yR = echoes[2 * j + 1];
@@ -432,7 +436,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
             VoiceLanes pair {};
             std::memcpy (&pair, recorded + 2 * j, 2 * sizeof (float));
             const VoiceLanes r = highPass.process (pair);
-            const auto slot = static_cast<std::size_t> (c.control[j].writeSlot);
+            const auto slot = static_cast<std::size_t> (c.writeSlot[j]);
             left[slot] = r[0];
             right[slot] = r[1];
             meanSquare += (levels[j] * levels[j] - meanSquare) * coef;
@@ -445,7 +449,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
     Biquad highPassL = voices[0].biquads[kRecordHighPass], highPassR = voices[1].biquads[kRecordHighPass];
     for (j = 0; j < n; ++j)
     {
-        const auto slot = static_cast<std::size_t> (c.control[j].writeSlot);
+        const auto slot = static_cast<std::size_t> (c.writeSlot[j]);
         if (Dual)
         {
             left[slot] = highPassL.process (recorded[2 * j]);
@@ -472,7 +476,7 @@ void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup
 {
 
     // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
-    if (! b.reverbOn && ! (c.control[0].gains.reverb > kReverbTailGain))
+    if (! b.reverbOn && ! (c.gains.reverb[0] > kReverbTailGain))
     {
         std::fill (c.revL, c.revL + n, 0.0f);
         std::fill (c.revR, c.revR + n, 0.0f);
@@ -483,7 +487,7 @@ void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup
     while (j < n)
     {
         int end = j;
-        while (end < n && (b.reverbOn || c.control[end].gains.reverb > kReverbTailGain))
+        while (end < n && (b.reverbOn || c.gains.reverb[end] > kReverbTailGain))
             ++end;
 
         if (end > j)
@@ -509,31 +513,87 @@ void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup
     }
 }
 
+namespace
+{
+    // One side's mix of sample j; d is the direct signal, or silence without it.
+    template <typename Gains>
+    float mixOne (const Gains& g, int j, float d, float y, float rev) noexcept
+    {
+        return ((d * g.dry[j] + y * g.echo[j]) + rev * g.reverb[j]) * g.output[j] * g.power[j];
+    }
+
+#if KELO_VOICE_LANES
+    // A left and right pair in lanes 0 and 1, the others zero.
+    VoiceLanes loadPair (const float* from) noexcept
+    {
+ #if defined(__SSE2__)
+        return (VoiceLanes) _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (from)));
+ #else
+        return VoiceLanes { from[0], from[1], 0.0f, 0.0f };
+ #endif
+    }
+
+    void storePair (float* to, VoiceLanes v) noexcept { std::memcpy (to, &v, 2 * sizeof (float)); }
+#endif
+}
+
 void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
 {
+    const ChunkGains& g = c.gains;
 #if KELO_VOICE_LANES
-    // Both sides at once, left in lane 0 and right in lane 1, through the output
-    // high-passes of both voices; a mono block leaves the right one's state as it was.
-    SectionPair highPass (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass]);
-    VoiceLanes peak { m.outPeak[0], m.outPeak[1], 0.0f, 0.0f };
-    for (int j = 0; j < n; ++j)
+    // The mix four samples of each side at a time, the same operations lane by lane, kept
+    // as left and right pairs for the output high-passes of both voices, which run both
+    // sides at once; a mono block leaves the right one's state as it was.
+    float mixed[2 * kChunkSamples], filtered[2 * kChunkSamples];
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
     {
-        const MixGains& g = c.control[j].gains;
-        const VoiceLanes d = b.hasDirect ? VoiceLanes { c.inL[j], c.inR[j], 0.0f, 0.0f } : VoiceLanes {};
-        const VoiceLanes y { c.yL[j], c.yR[j], 0.0f, 0.0f };
-        const VoiceLanes rev { c.revL[j], c.revR[j], 0.0f, 0.0f };
-        const VoiceLanes o = ((d * g.dry + y * g.echo) + rev * g.reverb) * g.output * g.power;
-        const VoiceLanes out = highPass.process (o);
-        samplesL[j] = out[0];
-        if (shape.mono)
-        {
-            peak = largerMagnitudes (peak, VoiceLanes { out[0], o[1], 0.0f, 0.0f });
-        }
-        else
-        {
-            samplesR[j] = out[1];
-            peak = largerMagnitudes (peak, out);
-        }
+        const VoiceLanes dry = loadLanes (g.dry + j), echo = loadLanes (g.echo + j), reverb = loadLanes (g.reverb + j);
+        const VoiceLanes output = loadLanes (g.output + j), power = loadLanes (g.power + j);
+        const VoiceLanes dL = b.hasDirect ? loadLanes (c.inL + j) : VoiceLanes {};
+        const VoiceLanes dR = b.hasDirect ? loadLanes (c.inR + j) : VoiceLanes {};
+        const VoiceLanes oL = ((dL * dry + loadLanes (c.yL + j) * echo) + loadLanes (c.revL + j) * reverb) * output * power;
+        const VoiceLanes oR = ((dR * dry + loadLanes (c.yR + j) * echo) + loadLanes (c.revR + j) * reverb) * output * power;
+        storeLanes (mixed + 2 * j, shuffleLanes<0, 4, 1, 5> (oL, oR));
+        storeLanes (mixed + 2 * j + 4, shuffleLanes<2, 6, 3, 7> (oL, oR));
+    }
+    for (; j < n; ++j)
+    {
+        mixed[2 * j] = mixOne (g, j, b.hasDirect ? c.inL[j] : 0.0f, c.yL[j], c.revL[j]);
+        mixed[2 * j + 1] = mixOne (g, j, b.hasDirect ? c.inR[j] : 0.0f, c.yR[j], c.revR[j]);
+    }
+
+    SectionPair highPass (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass]);
+    for (j = 0; j < n; ++j)
+        storePair (filtered + 2 * j, highPass.process (loadPair (mixed + 2 * j)));
+
+    // A mono block's right peak is that of its mix, before the high-pass.
+    const float* const rightPeakOf = shape.mono ? mixed : filtered;
+    VoiceLanes peakL = m.outPeak[0] - VoiceLanes {}, peakR = m.outPeak[1] - VoiceLanes {};
+    for (j = 0; j + 4 <= n; j += 4)
+    {
+        const VoiceLanes a = loadLanes (filtered + 2 * j), z = loadLanes (filtered + 2 * j + 4);
+        const VoiceLanes outL = shuffleLanes<0, 2, 4, 6> (a, z);
+        storeLanes (samplesL + j, outL);
+        peakL = largerMagnitudes (peakL, outL);
+        if (! shape.mono)
+            storeLanes (samplesR + j, shuffleLanes<1, 3, 5, 7> (a, z));
+        const VoiceLanes r = shuffleLanes<1, 3, 5, 7> (loadLanes (rightPeakOf + 2 * j), loadLanes (rightPeakOf + 2 * j + 4));
+        peakR = largerMagnitudes (peakR, r);
+    }
+    float outPeakL = m.outPeak[0], outPeakR = m.outPeak[1];
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        outPeakL = std::max (outPeakL, peakL[lane]);
+        outPeakR = std::max (outPeakR, peakR[lane]);
+    }
+    for (; j < n; ++j)
+    {
+        samplesL[j] = filtered[2 * j];
+        outPeakL = largerMagnitude (outPeakL, filtered[2 * j]);
+        if (! shape.mono)
+            samplesR[j] = filtered[2 * j + 1];
+        outPeakR = largerMagnitude (outPeakR, rightPeakOf[2 * j + 1]);
     }
 
     Biquad& left = voices[0].biquads[kOutputHighPass];
@@ -545,8 +605,8 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
         right.z1 = highPass.z1[1];
         right.z2 = highPass.z2[1];
     }
-    m.outPeak[0] = peak[0];
-    m.outPeak[1] = peak[1];
+    m.outPeak[0] = outPeakL;
+    m.outPeak[1] = outPeakR;
 #else
     Biquad highPassL = voices[0].biquads[kOutputHighPass];
     Biquad highPassR = voices[1].biquads[kOutputHighPass];
@@ -554,12 +614,8 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
 
     for (int j = 0; j < n; ++j)
     {
-        const MixGains& g = c.control[j].gains;
-        const float dL = b.hasDirect ? c.inL[j] : 0.0f;
-        const float dR = b.hasDirect ? c.inR[j] : 0.0f;
-        const float oL = ((dL * g.dry + c.yL[j] * g.echo) + c.revL[j] * g.reverb) * g.output * g.power;
-        const float oR = ((dR * g.dry + c.yR[j] * g.echo) + c.revR[j] * g.reverb) * g.output * g.power;
-
+        const float oL = mixOne (g, j, b.hasDirect ? c.inL[j] : 0.0f, c.yL[j], c.revL[j]);
+        const float oR = mixOne (g, j, b.hasDirect ? c.inR[j] : 0.0f, c.yR[j], c.revR[j]);
         const float outL = highPassL.process (oL);
         samplesL[j] = outL;
         peakL = largerMagnitude (peakL, outL);

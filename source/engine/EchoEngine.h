@@ -70,12 +70,28 @@ private:
     // chunk itself records.
     static constexpr int kChunkSamples = 64;
 
-    // What one sample needs that does not depend on the audio.
-    struct ControlStep
+    // The mix gains of a chunk's samples, one array per gain, so that the mix takes
+    // four samples at a time.
+    struct ChunkGains
     {
-        MixGains gains;
-        std::int64_t writeSlot;
-        float dropout, hissL, hissR;
+        float power[kChunkSamples], echo[kChunkSamples], reverb[kChunkSamples], output[kChunkSamples],
+            send[kChunkSamples], dry[kChunkSamples];
+
+        void store (int j, const MixGains& g) noexcept
+        {
+            power[j] = g.power;
+            echo[j] = g.echo;
+            reverb[j] = g.reverb;
+            output[j] = g.output;
+            send[j] = g.send;
+            dry[j] = g.dry;
+        }
+
+        void fill (int n, const MixGains& g) noexcept
+        {
+            for (int j = 0; j < n; ++j)
+                store (j, g);
+        }
     };
 
     // Where the heads read, per head read (in order) and sample: the slot found, and
@@ -89,7 +105,11 @@ private:
 
     struct ChunkScratch
     {
-        ControlStep control[kChunkSamples];
+        // What each sample needs that does not depend on the audio.
+        ChunkGains gains;
+        float dropout[kChunkSamples], hissL[kChunkSamples], hissR[kChunkSamples];
+        std::int64_t writeSlot[kChunkSamples];
+
         HeadReads heads[3];
         double newestStamp[kChunkSamples];   // of the slot written last before each sample
         double stamps[kChunkSamples];        // of the slots the chunk writes

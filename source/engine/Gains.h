@@ -6,6 +6,7 @@
 #include "PanelLaws.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace keloecho
 {
@@ -73,6 +74,15 @@ struct SmoothedGains
         coefRate = sampleRate;
         powerCoef = onePoleCoefficient (kPowerGlideSeconds, sampleRate);
         gainCoef = onePoleCoefficient (kGainGlideSeconds, sampleRate);
+    }
+
+    // Whether a step towards the targets would leave every value as it is, to the bit: it
+    // then stays there for as long as the targets and the coefficients do.
+    bool settled (const MixGains& target) const noexcept
+    {
+        SmoothedGains next = *this;
+        next.step (target);
+        return std::memcmp (&next.value, &value, sizeof (MixGains)) == 0;
     }
 
     void step (const MixGains& target) noexcept
