@@ -198,7 +198,6 @@ template <bool Dual>
 int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, const BlockSetup& b, const HeadList& heads) noexcept
 {
     const double* const stamp = tape.stamps.data();
-    const std::int64_t chunkStart = tape.writeCount;
     const std::int64_t firstSlot = tape.writeSlot;
 
     // A read whose target reaches the stamp two slots before the chunk needs a tap in it.
@@ -245,18 +244,11 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
         const int head = heads.index[k];
         const double distance = kHeadDistanceSeconds[head];
         HeadReads& r = c.heads[k];
-        Tape::Cursor cursor = tape.cursorOf (head);
-        std::int64_t nextWrite = firstSlot;
         for (int j = 0; j < n; ++j)
-        {
-            const double target = c.newestStamp[j] - distance;
-            tape.seek (cursor, target, chunkStart + j, nextWrite);
-            r.slot[j] = static_cast<int> (cursor.slot);
-            r.target[j] = target;
-            r.t0[j] = stamp[static_cast<std::size_t> (cursor.slot)];
-            r.t1[j] = stamp[static_cast<std::size_t> (tape.slotAfter (cursor.slot))];
-            nextWrite = tape.slotAfter (nextWrite);
-        }
+            r.target[j] = c.newestStamp[j] - distance;
+
+        Tape::Cursor cursor = tape.cursorOf (head);
+        tape.seekRun (cursor, r.target, n, r.slot, r.t0, r.t1);
         tape.moveCursor (head, cursor);
 
         // Apart from the search, so that the divisions run side by side.

@@ -233,6 +233,54 @@ struct Tape
         cursor = { s, slot };
     }
 
+    // The reads of a run of n samples, read j made when writeCount + j slots have been
+    // written, from head cursor `cursor` on: the slot found for each and the stamps of it and
+    // of the next. The targets never decrease, and none reaches the stamp two slots before
+    // the run (`stampRun` stamps the run's slots after its reads). As n seeks would.
+    void seekRun (Cursor& cursor, const double* target, int n, int* slot, double* t0, double* t1) const noexcept
+    {
+        if (n <= 0)
+            return;
+
+        const double* const stamp = stamps.data();
+        const std::int64_t edgeSlot = slotBack (writeSlot, 2);
+
+        // From a cursor in the span at or before the first target, every read walks forward
+        // from the one before, and stops before the slot two before the run, which no read
+        // reaches: seek's bounds bind for none, and where no slot wraps between the cursor
+        // and that slot, the walk is a plain one.
+        if (cursor.index >= writeCount + n + 2 - size && cursor.index <= writeCount - 4 && cursor.slot <= edgeSlot
+            && stamp[cursor.slot] <= target[0] && target[n - 1] < stamp[edgeSlot])
+        {
+            std::int64_t s = cursor.slot;
+            double here = stamp[s], next = stamp[s + 1];
+            for (int j = 0; j < n; ++j)
+            {
+                while (next <= target[j])
+                {
+                    ++s;
+                    here = next;
+                    next = stamp[s + 1];
+                }
+                slot[j] = static_cast<int> (s);
+                t0[j] = here;
+                t1[j] = next;
+            }
+            cursor = { cursor.index + (s - cursor.slot), s };
+            return;
+        }
+
+        std::int64_t nextWrite = writeSlot;
+        for (int j = 0; j < n; ++j)
+        {
+            seek (cursor, target[j], writeCount + j, nextWrite);
+            slot[j] = static_cast<int> (cursor.slot);
+            t0[j] = stamp[cursor.slot];
+            t1[j] = stamp[nextSlot (cursor.slot)];
+            nextWrite = nextSlot (nextWrite);
+        }
+    }
+
     // How far the target lies from the stamp t0 of the found slot towards the next, t1.
     static float fraction (double target, double t0, double t1) noexcept
     {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -109,6 +110,92 @@ namespace
     }
 
     double wobbly (double base, double t) { return base * (1.0 + 0.004 * std::sin (2.0 * 3.14159265358979 * 0.55 * t)); }
+
+    // Reads as the engine plans them, in runs of up to 64 samples: the reads of a whole run
+    // are found with seekRun before the run's slots are stamped, and a run ends before the
+    // nearest head would reach a slot of its own. A stretch's distances hold for a run. The
+    // slots and reads are compared with the walk made sample by sample as the tape is
+    // written; returns the number of reads that differ.
+    long runMismatches (const Scene& scene)
+    {
+        constexpr int kRun = 64;
+        const double fs = scene.sampleRate;
+        Tape tape;
+        tape.prepare (fs);
+        WalkingHeads oracle (tape);
+
+        struct Reads
+        {
+            int slot[kRun];
+            double target[kRun], t0[kRun], t1[kRun];
+            float fraction[kRun];
+        } reads[3];
+
+        long bad = 0, n = 0;
+        for (const Stretch& stretch : scene.stretches)
+        {
+            const auto length = (long) (stretch.seconds * fs);
+            for (long i = 0; i < length;)
+            {
+                double distance[3] {}, nearest = 1e9;
+                for (int head = 0; head < 3; ++head)
+                    if (stretch.heads[head])
+                        nearest = std::min (nearest, distance[head] = stretch.distance ? stretch.distance (head, n) : kHeadDistanceSeconds[head]);
+
+                const double* const stamp = tape.stamps.data();
+                const double edge = stamp[(std::size_t) tape.slotBefore (tape.writeSlot, 2)];
+                double newest = stamp[(std::size_t) tape.slotBefore (tape.writeSlot, 1)], position = tape.tapePosition;
+                double newestBefore[kRun], speed[kRun];
+                int count = 0;
+                for (; count < kRun && i + count < length; ++count)
+                {
+                    if (count > 0 && newest - nearest >= edge)
+                        break;
+                    speed[count] = stretch.speed ((double) (n + count) / fs);
+                    newestBefore[count] = newest;
+                    newest = position;
+                    position += speed[count] / fs;
+                }
+
+                for (int head = 0; head < 3; ++head)
+                {
+                    if (! stretch.heads[head])
+                        continue;
+                    Reads& r = reads[head];
+                    for (int j = 0; j < count; ++j)
+                        r.target[j] = newestBefore[j] - distance[head];
+                    Tape::Cursor cursor = tape.cursorOf (head);
+                    tape.seekRun (cursor, r.target, count, r.slot, r.t0, r.t1);
+                    tape.moveCursor (head, cursor);
+                    Tape::fractions (r.target, r.t0, r.t1, r.fraction, count);
+                }
+
+                for (int j = 0; j < count; ++j, ++i, ++n)
+                {
+                    for (int head = 0; head < 3; ++head)
+                    {
+                        if (! stretch.heads[head])
+                            continue;
+                        float ol = 0, orr = 0;
+                        oracle.read (tape, head, distance[head], ol, orr);
+                        const Reads& r = reads[head];
+                        const float l = tape.interpolate (tape.leftTrack.data(), r.slot[j], r.fraction[j]);
+                        const float rr = tape.interpolate (tape.rightTrack.data(), r.slot[j], r.fraction[j]);
+                        const bool same = sameBits (l, ol) && sameBits (rr, orr)
+                                          && r.slot[j] == oracle.headPos[(std::size_t) head] % tape.size;
+                        bad += same ? 0 : 1;
+                    }
+                    const auto x = (float) std::sin (0.0131 * (double) n) * (float) (1.0 + 0.5 * std::sin (0.00007 * (double) n));
+                    tape.write (x, -0.5f * x, speed[j]);
+                }
+
+                for (int head = 0; head < 3; ++head)
+                    if (stretch.heads[head] && tape.headPos[(std::size_t) head] != oracle.headPos[(std::size_t) head])
+                        ++bad;
+            }
+        }
+        return bad;
+    }
 }
 
 TEST (TapeSearch, HeadsComingBackReadExactlyWhatTheWalkRead)
@@ -150,4 +237,50 @@ TEST (TapeSearch, HeadsComingBackReadExactlyWhatTheWalkRead)
 
     for (const Scene& scene : scenes)
         EXPECT_EQ (mismatches (scene), 0) << scene.name;
+}
+
+TEST (TapeSearch, RunsOfReadsFindWhatTheWalkFinds)
+{
+    const auto nominal = [] (double t) { return wobbly (1.0, t); };
+    const auto crawl = [] (double t) { return wobbly (0.06, t); };
+    const auto fastest = [] (double t) { return wobbly (6.0 * 1.41, t); };
+    const auto slow = [] (double t) { return wobbly (0.04, t); };   // head 3 beyond the stored span
+    const auto beyondTheMotor = [] (double t) { return wobbly (24.0, t); };   // runs end early
+    // At 8 kHz (a loop of 56016 slots) head 1 reads 10.5 slots after the oldest stored slot
+    // when the run that starts at the end of the ring begins (sample 112032); the tape, half
+    // as fast as when those slots were recorded, lets the oldest slot overtake the reads
+    // halfway through that run.
+    const auto half = [] (double t) { return t < 7.5 ? 1.0 : 0.5; };
+    const auto nearTheOldest = [] (int, long) { return (86016.0 - 56029.5) / 8000.0; };
+    const auto longer = [] (int head, long) { return 1.5 * kHeadDistanceSeconds[head]; };
+    const auto atTheRecordHead = [] (int head, long) { return head == 0 ? 0.0 : kHeadDistanceSeconds[head]; };
+
+    // Long enough for every head to pass the end of the ring inside a run.
+    const Scene scenes[] {
+        { "past the end of the ring, heads left out and back, distances growing and shrinking", 48000.0,
+          { { 9.0, { true, true, true }, nominal },
+            { 1.0, { true, false, false }, nominal },
+            { 0.5, { true, true, true }, nominal },
+            { 0.5, { true, true, true }, nominal, longer },
+            { 0.5, { true, true, true }, nominal },
+            { 0.1, { true, true, true }, nominal, atTheRecordHead },
+            { 0.5, { true, true, true }, nominal } } },
+        { "crawling, then racing from one sample to the next", 192000.0,
+          { { 0.5, { true, true, true }, crawl },
+            { 2.0, { true, true, true }, fastest },
+            { 0.5, { true, true, true }, crawl } } },
+        { "racing at 8 kHz, and faster than the motor goes", 8000.0,
+          { { 9.0, { true, true, true }, fastest },
+            { 2.0, { true, true, true }, beyondTheMotor },
+            { 1.0, { false, true, true }, nominal } } },
+        { "the oldest slot overtaking a head inside a run", 8000.0,
+          { { 7.5, { false, false, false }, half }, { 6.6, { true, false, false }, half, nearTheOldest } } },
+        { "a distance the tape cannot hold, then back in range", 44100.0,
+          { { 9.0, { false, false, true }, slow },
+            { 0.5, { true, false, true }, nominal },
+            { 0.5, { true, true, true }, fastest } } },
+    };
+
+    for (const Scene& scene : scenes)
+        EXPECT_EQ (runMismatches (scene), 0) << scene.name;
 }
