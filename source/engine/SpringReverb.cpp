@@ -4,6 +4,18 @@
 #include <cmath>
 #include <cstring>
 
+#ifndef KELO_SPRING_LANES
+ #if (defined(__GNUC__) || defined(__clang__)) && defined(__SSE2__)
+  #define KELO_SPRING_LANES 1
+ #else
+  #define KELO_SPRING_LANES 0
+ #endif
+#endif
+
+#if KELO_SPRING_LANES
+ #include <emmintrin.h>
+#endif
+
 namespace keloecho
 {
 
@@ -48,7 +60,8 @@ void SpringReverb::prepare (double newSampleRate, unsigned newSeed)
     {
         auto& line = lines[k];
         line.length = std::max (kSpringMinLengthSamples, static_cast<int> (sampleRate * kSpringLengthSeconds[k]));
-        line.buffer.assign (static_cast<std::size_t> (line.length + modulationReachSamples + 16), 0.0f);
+        line.ringSize = line.length + modulationReachSamples + 16;
+        line.buffer.assign (static_cast<std::size_t> (line.ringSize + 2), 0.0f);
         line.writeIndex = 0;
         line.dampPole = static_cast<float> (std::exp (-kTwoPi * cappedCorner (kSpringDampCornerHz[k], sampleRate) / sampleRate));
         line.dampState = 0.0f;
@@ -77,313 +90,356 @@ void SpringReverb::updateAllpassGains() noexcept
     allpassGainsDispersion = dispersion;
 }
 
+
 namespace
 {
-    // One spring's modulation, tap and loop low-pass, worked on in locals for a stretch
-    // of samples and put back afterwards.
-    struct SpringTap
+    // What a spring's tap needs to know of its line for a stretch of samples.
+    struct TapSetup
     {
-        SpringLine* line = nullptr;
-        const float* ring = nullptr;
-        int ringSize = 0, length = 0;
-        double phase = 0.0, increment = 0.0;
-        PhaseRotor sine;
-        int syncCountdown = 0;
-        float depthSamples = 0.0f, dampPole = 0.0f, dampState = 0.0f;
+        double increment;      // modulation cycles per sample
+        float depthSamples;    // of the length modulation
+        float feedback;
+        float inputGain;
+    };
 
-        SpringTap() = default;
-        SpringTap (SpringLine& l, std::size_t k, double modStep, float depth) noexcept
-            : line (&l), ring (l.buffer.data()), ringSize (static_cast<int> (l.buffer.size())), length (l.length),
-              phase (l.modPhase), increment (modStep * kSpringModRateRatio[k]), sine (l.modSine),
-              syncCountdown (l.modSyncCountdown), depthSamples (depth), dampPole (l.dampPole), dampState (l.dampState)
+    TapSetup tapSetupOf (const SpringReverb& tank, std::size_t k) noexcept
+    {
+        return { kSpringModRateHz / tank.sampleRate * kSpringModRateRatio[k],
+                 static_cast<float> (kSpringModDepthSeconds * tank.sampleRate), tank.feedback, kSpringInputGain[k] };
+    }
+
+    // The modulation phase one sample on, and the sine of it: exact every
+    // kModSyncInterval samples, rotated in between.
+    void advanceModulation (SpringLine& line, double increment) noexcept
+    {
+        line.modPhase += increment;
+        if (line.modPhase >= 1.0)
+            line.modPhase -= 1.0;
+
+        if (line.modSyncCountdown == 0)
         {
+            line.modSine.sync (line.modPhase, increment);
+            line.modSyncCountdown = SpringReverb::kModSyncInterval - 1;
+        }
+        else
+        {
+            line.modSine.advance();
+            --line.modSyncCountdown;
+        }
+    }
+
+    // The ring slot a tap at position p (in slots, within [-ringSize, ringSize)) starts
+    // at, and how far it lies towards the next. The tap trails the write position by
+    // less than one ring, so one wrap suffices; rounding can land it exactly on ringSize.
+    struct TapPosition
+    {
+        int slot;
+        float fraction;
+    };
+
+    TapPosition tapPosition (float p, int ringSize) noexcept
+    {
+        if (p < 0.0f)
+            p += static_cast<float> (ringSize);
+        int i = static_cast<int> (p);
+        const float f = p - static_cast<float> (i);
+        if (i >= ringSize)
+            i -= ringSize;
+        return { i, f };
+    }
+
+    void writeRing (SpringLine& line, int index, float value) noexcept
+    {
+        line.buffer[static_cast<std::size_t> (index)] = value;
+        if (index < 2)
+            line.buffer[static_cast<std::size_t> (line.ringSize + index)] = value;
+    }
+
+} // namespace
+
+#if KELO_SPRING_LANES
+
+namespace
+{
+    // How many samples may be read ahead of the ring being written: every tap of them
+    // lies in what the ring held before. A tap is at least L - 4 - depth samples old;
+    // one sample more for rounding, one for the interpolation.
+    int readableAhead (const SpringLine& line, const TapSetup& setup) noexcept
+    {
+        return line.length - kSpringTapOffsetSamples - static_cast<int> (std::ceil (setup.depthSamples)) - 2;
+    }
+
+    // Four lanes in one SSE register; each operation on them does the same rounding
+    // lane by lane as the scalar one.
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef int Ints __attribute__ ((vector_size (16)));
+    typedef double Doubles __attribute__ ((vector_size (16)));
+    typedef long long Masks __attribute__ ((vector_size (16)));
+
+    template <int a, int b, int c, int d>
+    inline Floats shuffled (Floats x, Floats y) noexcept
+    {
+   #if defined(__clang__) || __GNUC__ >= 12
+        return __builtin_shufflevector (x, y, a, b, c, d);
+   #else
+        return __builtin_shuffle (x, y, Ints { a, b, c, d });
+   #endif
+    }
+
+    inline Floats splat (float v) noexcept { return Floats { v, v, v, v }; }
+
+    // springDrive lane by lane.
+    inline Floats springDriveLanes (Floats x) noexcept
+    {
+        const Floats drive = splat (1.3f), low = splat (-4.0f), high = splat (4.0f);
+        Floats v = drive * x;
+        v = _mm_max_ps (low, v);    // low > v ? low : v, as std::max (v, low)
+        v = _mm_min_ps (high, v);   // high < v ? high : v, as std::min (v, high)
+        return v * (27.0f + v * v) / (27.0f + 9.0f * v * v) / drive;
+    }
+
+    // Four biquads side by side.
+    struct BiquadLanes
+    {
+        Floats b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, z1 {}, z2 {};
+
+        void set (std::size_t lane, const Biquad& f) noexcept
+        {
+            b0[lane] = f.b0; b1[lane] = f.b1; b2[lane] = f.b2; a1[lane] = f.a1; a2[lane] = f.a2;
+            z1[lane] = f.z1; z2[lane] = f.z2;
+        }
+
+        void keepState (std::size_t lane, Biquad& f) const noexcept
+        {
+            f.z1 = z1[lane];
+            f.z2 = z2[lane];
+        }
+
+        Floats process (Floats x) noexcept
+        {
+            const Floats y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    // Both halves of a tap lane pair from ring slots a and b: (a[0], a[1], b[0], b[1]).
+    inline Floats loadTwoPairs (const float* a, const float* b) noexcept
+    {
+        double low;
+        std::memcpy (&low, a, sizeof (low));
+        return _mm_loadh_pi (_mm_castpd_ps (_mm_set_sd (low)), reinterpret_cast<const __m64*> (b));
+    }
+
+    // Every spring's modulation, tap and loop low-pass, one lane per spring (tank t,
+    // spring k in lane 2 t + k; lanes without a spring idle at zero), held in locals
+    // for a stretch of samples.
+    template <std::size_t NumTanks>
+    struct TapLanes
+    {
+        static constexpr std::size_t numLanes = 2 * NumTanks;
+
+        SpringLine* line[numLanes];
+        int countdown[numLanes];
+        Doubles phase[NumTanks], increment[NumTanks], s[NumTanks], c[NumTanks], ds[NumTanks], dc[NumTanks];
+        Ints written {}, ringSize {}, tapBack {};
+        Floats ringSizeF {}, depth {}, pole {}, state {}, feedback {}, inputGain {};
+
+        TapLanes (SpringLine* const (&lines)[numLanes], const TapSetup (&setup)[numLanes]) noexcept
+        {
+            for (std::size_t l = 0; l < 4; ++l)
+            {
+                ringSize[l] = 1;
+                ringSizeF[l] = 1.0f;
+            }
+            for (std::size_t l = 0; l < numLanes; ++l)
+            {
+                SpringLine& sl = *lines[l];
+                const std::size_t h = l / 2, e = l % 2;
+                line[l] = &sl;
+                countdown[l] = sl.modSyncCountdown;
+                phase[h][e] = sl.modPhase;
+                increment[h][e] = setup[l].increment;
+                s[h][e] = sl.modSine.s;
+                c[h][e] = sl.modSine.c;
+                ds[h][e] = sl.modSine.ds;
+                dc[h][e] = sl.modSine.dc;
+                written[l] = sl.writeIndex;
+                ringSize[l] = sl.ringSize;
+                ringSizeF[l] = static_cast<float> (sl.ringSize);
+                tapBack[l] = sl.length - kSpringTapOffsetSamples;
+                depth[l] = setup[l].depthSamples;
+                pole[l] = sl.dampPole;
+                state[l] = sl.dampState;
+                feedback[l] = setup[l].feedback;
+                inputGain[l] = setup[l].inputGain;
+            }
         }
 
         void putBack() const noexcept
         {
-            line->modPhase = phase;
-            line->modSine = sine;
-            line->modSyncCountdown = syncCountdown;
-            line->dampState = dampState;
-        }
-
-        // How many samples may be read ahead of the ring being written: every tap of
-        // them lies in what the ring held before. A tap is at least L - 4 - depth
-        // samples old; one sample more for rounding, one for the interpolation.
-        int readableAhead() const noexcept
-        {
-            return length - kSpringTapOffsetSamples - static_cast<int> (std::ceil (depthSamples)) - 2;
-        }
-
-        // Advances the length modulation by one sample, reads the ring at the modulated
-        // tap behind the slot `written` (the one written for this sample), linearly
-        // interpolated, and returns it through the loop low-pass.
-        float next (int written) noexcept
-        {
-            phase += increment;
-            if (phase >= 1.0)
-                phase -= 1.0;
-
-            if (syncCountdown == 0)
+            for (std::size_t l = 0; l < numLanes; ++l)
             {
-                sine.sync (phase, increment);
-                syncCountdown = SpringReverb::kModSyncInterval - 1;
+                SpringLine& sl = *line[l];
+                const std::size_t h = l / 2, e = l % 2;
+                sl.modPhase = phase[h][e];
+                sl.modSine.s = s[h][e];
+                sl.modSine.c = c[h][e];
+                sl.modSyncCountdown = countdown[l];
+                sl.dampState = state[l];
             }
-            else
-            {
-                sine.advance();
-                --syncCountdown;
-            }
-
-            const float offset = static_cast<float> (sine.s) * depthSamples;
-
-            // The tap trails the write position by less than one ring, so one wrap suffices;
-            // rounding can land it exactly on ringSize.
-            float p = static_cast<float> (written - length + kSpringTapOffsetSamples) + offset;
-            if (p < 0.0f)
-                p += static_cast<float> (ringSize);
-
-            int i = static_cast<int> (p);
-            const float f = p - static_cast<float> (i);
-            if (i >= ringSize)
-                i -= ringSize;
-            const int iNext = i + 1 == ringSize ? 0 : i + 1;
-            const float w = (1.0f - f) * ring[i] + f * ring[iNext];
-
-            dampState = (dampState - w) * dampPole + w;
-            return dampState;
         }
-    };
 
-    // Filters run over a stretch from local copies, so that nothing the loop stores can
-    // alias their coefficients; the states go back afterwards.
-    void keepStates (Biquad& filter, const Biquad& local) noexcept
-    {
-        filter.z1 = local.z1;
-        filter.z2 = local.z2;
-    }
-
-    // One lane per spring of every tank that runs. Where the compiler has vector types
-    // each operation on all lanes is one instruction; elsewhere a plain array.
-#if defined(__GNUC__) || defined(__clang__)
-    typedef float SpringLanes2 __attribute__ ((vector_size (8)));
-    typedef float SpringLanes4 __attribute__ ((vector_size (16)));
-    template <std::size_t NumLanes> struct SpringLanesOf;
-    template <> struct SpringLanesOf<2> { using Type = SpringLanes2; };
-    template <> struct SpringLanesOf<4> { using Type = SpringLanes4; };
-    template <std::size_t NumLanes> using SpringLanes = typename SpringLanesOf<NumLanes>::Type;
-#else
-    template <std::size_t NumLanes>
-    struct SpringLanes
-    {
-        float lane[NumLanes];
-        float& operator[] (std::size_t i) noexcept { return lane[i]; }
-        float operator[] (std::size_t i) const noexcept { return lane[i]; }
-    };
-    template <std::size_t N, typename Op>
-    SpringLanes<N> laneWise (SpringLanes<N> a, SpringLanes<N> b, Op op) noexcept
-    {
-        for (std::size_t i = 0; i < N; ++i)
-            a[i] = op (a[i], b[i]);
-        return a;
-    }
-    template <std::size_t N> SpringLanes<N> operator+ (SpringLanes<N> a, SpringLanes<N> b) noexcept { return laneWise (a, b, [] (float x, float y) { return x + y; }); }
-    template <std::size_t N> SpringLanes<N> operator- (SpringLanes<N> a, SpringLanes<N> b) noexcept { return laneWise (a, b, [] (float x, float y) { return x - y; }); }
-    template <std::size_t N> SpringLanes<N> operator* (SpringLanes<N> a, SpringLanes<N> b) noexcept { return laneWise (a, b, [] (float x, float y) { return x * y; }); }
-#endif
-
-} // namespace
-
-namespace
-{
-    // Every spring's tap for a stretch of n samples: the rings' output through the loop
-    // low-passes into fromRing, and the loop inputs (feedback and driven input) into
-    // chainIn, one lane per spring.
-    template <std::size_t NumTanks, std::size_t NumLanes, typename Lanes>
-    void readTapsOneByOne (SpringTap (&taps)[NumLanes], SpringReverb* const (&tank)[NumTanks],
-                           const float (&driven)[NumTanks][SpringReverb::kBlockSamples],
-                           float (&fromRing)[NumLanes][SpringReverb::kBlockSamples], Lanes* chainIn, int n) noexcept
-    {
-        constexpr std::size_t linesPerTank = NumLanes / NumTanks;
-        for (std::size_t l = 0; l < NumLanes; ++l)
+        // The sample on which some spring resynchronises its sine: one spring at a time.
+        // elapsed samples went by since the countdowns were last brought up to date.
+        __attribute__ ((noinline)) int syncOrAdvance (int elapsed) noexcept
         {
-            const std::size_t t = l / linesPerTank, k = l % linesPerTank;
-            SpringTap tap = taps[l];
-            const float feedback = tank[t]->feedback;
-            int written = tap.line->writeIndex;
+            int untilSync = std::numeric_limits<int>::max();
+            for (std::size_t l = 0; l < numLanes; ++l)
+            {
+                const std::size_t h = l / 2, e = l % 2;
+                PhaseRotor& sine = line[l]->modSine;
+                sine.s = s[h][e];
+                sine.c = c[h][e];
+                countdown[l] -= elapsed;
+                if (countdown[l] == 0)
+                {
+                    sine.sync (phase[h][e], increment[h][e]);
+                    countdown[l] = SpringReverb::kModSyncInterval - 1;
+                }
+                else
+                {
+                    sine.advance();
+                    --countdown[l];
+                }
+                s[h][e] = sine.s;
+                c[h][e] = sine.c;
+                ds[h][e] = sine.ds;
+                dc[h][e] = sine.dc;
+                untilSync = std::min (untilSync, countdown[l]);
+            }
+            return untilSync;
+        }
+
+        // n samples of every spring's tap: the rings' output through the loop low-passes
+        // into delivered, one vector a sample.
+        void read (Floats* delivered, int n) noexcept
+        {
+            const Doubles wholeTurn = { 1.0, 1.0 };
+            const Ints one = { 1, 1, 1, 1 };
+            const float* ring[numLanes];
+            for (std::size_t l = 0; l < numLanes; ++l)
+                ring[l] = line[l]->buffer.data();
+
+            // In locals, so that they stay in registers; the rare resynchronisation goes
+            // through the members.
+            Doubles ph[NumTanks], sn[NumTanks], cs[NumTanks], dsn[NumTanks], dcs[NumTanks];
+            for (std::size_t h = 0; h < NumTanks; ++h)
+            {
+                ph[h] = phase[h];
+                sn[h] = s[h];
+                cs[h] = c[h];
+                dsn[h] = ds[h];
+                dcs[h] = dc[h];
+            }
+            Ints at = written;
+            const Ints size = ringSize, back = tapBack;
+            const Floats sizeF = ringSizeF, depthF = depth, poleF = pole;
+            Floats damped = state;
+
+            int untilSync = countdown[0];
+            for (std::size_t l = 1; l < numLanes; ++l)
+                untilSync = std::min (untilSync, countdown[l]);
+            int sinceSync = 0;
+
             for (int j = 0; j < n; ++j)
             {
-                const float delivered = tap.next (written);
-                fromRing[l][j] = delivered;
-                chainIn[j][l] = feedback * delivered + kSpringInputGain[k] * driven[t][j];
-                written = written + 1 == tap.ringSize ? 0 : written + 1;
-            }
-            taps[l] = tap;
-        }
-    }
-
-#if defined(__GNUC__) || defined(__clang__)
-    template <std::size_t NumLanes> struct TapLanesOf;
-    template <> struct TapLanesOf<2>
-    {
-        typedef double Doubles __attribute__ ((vector_size (16)));
-        typedef long long Masks __attribute__ ((vector_size (16)));
-        typedef int Ints __attribute__ ((vector_size (8)));
-    };
-    template <> struct TapLanesOf<4>
-    {
-        typedef double Doubles __attribute__ ((vector_size (32)));
-        typedef long long Masks __attribute__ ((vector_size (32)));
-        typedef int Ints __attribute__ ((vector_size (16)));
-    };
-
-    // The same with all springs side by side, one lane each: the same operations lane by
-    // lane. A sample on which a spring resynchronises its modulation sine goes one spring
-    // at a time.
-    template <std::size_t NumTanks, std::size_t NumLanes, typename Lanes>
-    void readTaps (SpringTap (&taps)[NumLanes], SpringReverb* const (&tank)[NumTanks],
-                   const float (&driven)[NumTanks][SpringReverb::kBlockSamples],
-                   float (&fromRing)[NumLanes][SpringReverb::kBlockSamples], Lanes* chainIn, int n) noexcept
-    {
-        using Doubles = typename TapLanesOf<NumLanes>::Doubles;
-        using Ints = typename TapLanesOf<NumLanes>::Ints;
-        using Masks = typename TapLanesOf<NumLanes>::Masks;
-        constexpr std::size_t linesPerTank = NumLanes / NumTanks;
-
-        Doubles phase, increment, s, c, ds, dc;
-        PhaseRotor sines[NumLanes];
-        Ints written, ringSize, tapBack, countdown;
-        Lanes ringSizeF, depth, pole, state, feedback, inputGain;
-        const float* ring[NumLanes];
-        for (std::size_t l = 0; l < NumLanes; ++l)
-        {
-            const SpringTap& tap = taps[l];
-            phase[l] = tap.phase;
-            increment[l] = tap.increment;
-            sines[l] = tap.sine;
-            s[l] = tap.sine.s;
-            c[l] = tap.sine.c;
-            ds[l] = tap.sine.ds;
-            dc[l] = tap.sine.dc;
-            written[l] = tap.line->writeIndex;
-            ringSize[l] = tap.ringSize;
-            ringSizeF[l] = static_cast<float> (tap.ringSize);
-            tapBack[l] = tap.length - kSpringTapOffsetSamples;
-            countdown[l] = tap.syncCountdown;
-            depth[l] = tap.depthSamples;
-            pole[l] = tap.dampPole;
-            state[l] = tap.dampState;
-            feedback[l] = tank[l / linesPerTank]->feedback;
-            inputGain[l] = kSpringInputGain[l % linesPerTank];
-            ring[l] = tap.ring;
-        }
-
-        const Ints one = written - written + 1, zero = written - written;
-        const Doubles wholeTurn = phase - phase + 1.0;
-
-        // Samples until the first spring resynchronises its sine.
-        int untilSync = countdown[0];
-        for (std::size_t l = 1; l < NumLanes; ++l)
-            untilSync = std::min (untilSync, countdown[l]);
-
-        for (int j = 0; j < n; ++j)
-        {
-            // phase - 1 past a whole turn, else phase - 0, which is phase.
-            phase += increment;
-            phase -= (Doubles) ((Masks) (phase >= 1.0) & (Masks) wholeTurn);
-
-            if (untilSync == 0)
-            {
-                for (std::size_t l = 0; l < NumLanes; ++l)
+                // phase - 1 past a whole turn, else phase - 0, which is phase.
+                for (std::size_t h = 0; h < NumTanks; ++h)
                 {
-                    PhaseRotor& sine = sines[l];
-                    sine.s = s[l];
-                    sine.c = c[l];
-                    if (countdown[l] == 0)
-                    {
-                        sine.sync (phase[l], increment[l]);
-                        countdown[l] = SpringReverb::kModSyncInterval - 1;
-                    }
-                    else
-                    {
-                        sine.advance();
-                        --countdown[l];
-                    }
-                    s[l] = sine.s;
-                    c[l] = sine.c;
-                    ds[l] = sine.ds;
-                    dc[l] = sine.dc;
+                    ph[h] += increment[h];
+                    ph[h] -= (Doubles) ((Masks) (ph[h] >= 1.0) & (Masks) wholeTurn);
                 }
-                untilSync = countdown[0];
-                for (std::size_t l = 1; l < NumLanes; ++l)
-                    untilSync = std::min (untilSync, countdown[l]);
-            }
-            else
-            {
-                const Doubles nextS = s * dc + c * ds;
-                c = c * dc - s * ds;
-                s = nextS;
-                countdown -= one;
-                --untilSync;
+
+                if (untilSync == 0)
+                {
+                    for (std::size_t h = 0; h < NumTanks; ++h)
+                    {
+                        phase[h] = ph[h];
+                        s[h] = sn[h];
+                        c[h] = cs[h];
+                    }
+                    untilSync = syncOrAdvance (sinceSync);
+                    sinceSync = 0;
+                    for (std::size_t h = 0; h < NumTanks; ++h)
+                    {
+                        sn[h] = s[h];
+                        cs[h] = c[h];
+                        dsn[h] = ds[h];
+                        dcs[h] = dc[h];
+                    }
+                }
+                else
+                {
+                    for (std::size_t h = 0; h < NumTanks; ++h)
+                    {
+                        const Doubles nextS = sn[h] * dcs[h] + cs[h] * dsn[h];
+                        cs[h] = cs[h] * dcs[h] - sn[h] * dsn[h];
+                        sn[h] = nextS;
+                    }
+                    --untilSync;
+                    ++sinceSync;
+                }
+
+                Floats sine = _mm_cvtpd_ps (sn[0]);
+                if constexpr (NumTanks == 2)
+                    sine = _mm_movelh_ps (sine, _mm_cvtpd_ps (sn[1]));
+
+                // p + ringSize behind the ring's start, else p + 0, which is p (p is never -0).
+                Floats p = __builtin_convertvector (at - back, Floats) + sine * depthF;
+                p += (Floats) ((Ints) (p < 0.0f) & (Ints) sizeF);
+                const Ints i = __builtin_convertvector (p, Ints);
+                const Floats f = p - __builtin_convertvector (i, Floats);
+
+                // A tap and its neighbour lie side by side; the two slots past the ring
+                // mirror its first two, for a tap rounded onto ringSize or just below.
+                alignas (16) int slot[4];
+                std::memcpy (slot, &i, sizeof (slot));
+                const Floats pairs01 = loadTwoPairs (ring[0] + slot[0], ring[1] + slot[1]);
+                Floats pairs23 {};
+                if constexpr (NumTanks == 2)
+                    pairs23 = loadTwoPairs (ring[2] + slot[2], ring[3] + slot[3]);
+                const Floats here = shuffled<0, 2, 4, 6> (pairs01, pairs23);
+                const Floats next = shuffled<1, 3, 5, 7> (pairs01, pairs23);
+
+                const Floats w = (1.0f - f) * here + f * next;
+                damped = (damped - w) * poleF + w;
+                delivered[j] = damped;
+
+                const Ints ahead = at + one;
+                at = (Ints) (~(ahead == size) & ahead);
             }
 
-            // The tap trails the write position by less than one ring, so one wrap suffices;
-            // rounding can land it exactly on ringSize.
-            const Lanes offset = __builtin_convertvector (s, Lanes) * depth;
-            Lanes p = __builtin_convertvector (written - tapBack, Lanes) + offset;
-            p = p < 0.0f ? p + ringSizeF : p;
-            Ints i = __builtin_convertvector (p, Ints);
-            const Lanes f = p - __builtin_convertvector (i, Lanes);
-            i = i >= ringSize ? i - ringSize : i;
-            const Ints iNext = i + one == ringSize ? zero : i + one;
-
-            int at[NumLanes], atNext[NumLanes];
-            std::memcpy (at, &i, sizeof (at));
-            std::memcpy (atNext, &iNext, sizeof (atNext));
-            Lanes here, next;
-            for (std::size_t l = 0; l < NumLanes; ++l)
+            for (std::size_t h = 0; h < NumTanks; ++h)
             {
-                here[l] = ring[l][at[l]];
-                next[l] = ring[l][atNext[l]];
+                phase[h] = ph[h];
+                s[h] = sn[h];
+                c[h] = cs[h];
             }
-            const Lanes w = (1.0f - f) * here + f * next;
-            state = (state - w) * pole + w;
-
-            Lanes in;
-            for (std::size_t l = 0; l < NumLanes; ++l)
-            {
-                fromRing[l][j] = state[l];
-                in[l] = driven[l / linesPerTank][j];
-            }
-            chainIn[j] = feedback * state + inputGain * in;
-            written = written + one == ringSize ? zero : written + one;
+            written = at;
+            state = damped;
+            for (std::size_t l = 0; l < numLanes; ++l)
+                countdown[l] -= sinceSync;
         }
-
-        for (std::size_t l = 0; l < NumLanes; ++l)
-        {
-            SpringTap& tap = taps[l];
-            tap.phase = phase[l];
-            tap.sine = sines[l];
-            tap.sine.s = s[l];
-            tap.sine.c = c[l];
-            tap.syncCountdown = countdown[l];
-            tap.dampState = state[l];
-        }
-    }
-#else
-    template <std::size_t NumTanks, std::size_t NumLanes, typename Lanes>
-    void readTaps (SpringTap (&taps)[NumLanes], SpringReverb* const (&tank)[NumTanks],
-                   const float (&driven)[NumTanks][SpringReverb::kBlockSamples],
-                   float (&fromRing)[NumLanes][SpringReverb::kBlockSamples], Lanes* chainIn, int n) noexcept
-    {
-        readTapsOneByOne (taps, tank, driven, fromRing, chainIn, n);
-    }
-#endif
+    };
 } // namespace
 
-// numSamples samples through one or two tanks. The allpass chain is long and serial:
-// every spring of every tank steps through it at once, one lane each, with the states
-// held in lanes for the whole block.
+// numSamples samples through one or two tanks, a stretch at a time, each stage over the
+// whole stretch in turn: every spring's tap (all older than the stretch), the tanks'
+// input and output filters side by side with the drive, the allpass chain, the rings.
+// Every spring of every tank steps through the long serial allpass chain at once, one
+// lane each, with the states held in lanes for the whole block.
 template <std::size_t NumTanks>
 void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float* const (&inputs)[NumTanks],
                              float* const (&outputs)[NumTanks], int numSamples) noexcept
@@ -391,10 +447,15 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
     constexpr std::size_t linesPerTank = 2;
     constexpr std::size_t numLanes = NumTanks * linesPerTank;
     static_assert (std::tuple_size<decltype (lines)>::value == linesPerTank, "one lane per spring");
-    using Lanes = SpringLanes<numLanes>;
 
     SpringReverb* tank[NumTanks];   // local, so that stores through the rings cannot alias it
-    Lanes state[kNumAllpass], gain[kNumAllpass];
+    Floats state[kNumAllpass] {}, gain[kNumAllpass] {};
+    SpringLine* line[numLanes];
+    TapSetup setup[numLanes];
+    int readable = kBlockSamples;
+
+    // Lanes 0 and 1 filter the tanks' inputs, lanes 2 and 3 their outputs.
+    BiquadLanes highPass, lowPass;
 
     for (std::size_t t = 0; t < NumTanks; ++t)
     {
@@ -402,143 +463,170 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         if (! (tank[t]->dispersion == tank[t]->allpassGainsDispersion))
             tank[t]->updateAllpassGains();
 
-        for (std::size_t s = 0; s < kNumAllpass; ++s)
-            for (std::size_t k = 0; k < linesPerTank; ++k)
+        for (std::size_t k = 0; k < linesPerTank; ++k)
+        {
+            const std::size_t l = t * linesPerTank + k;
+            for (std::size_t s = 0; s < kNumAllpass; ++s)
             {
-                state[s][t * linesPerTank + k] = tank[t]->allpass[s][k];
-                gain[s][t * linesPerTank + k] = tank[t]->allpassGains[s];
+                state[s][l] = tank[t]->allpass[s][k];
+                gain[s][l] = tank[t]->allpassGains[s];
             }
-    }
+            line[l] = &tank[t]->lines[k];
+            setup[l] = tapSetupOf (*tank[t], k);
+            readable = std::min (readable, readableAhead (*line[l], setup[l]));
+        }
 
-    SpringTap taps[numLanes];
-    int readable = kBlockSamples;
-    for (std::size_t l = 0; l < numLanes; ++l)
-    {
-        SpringReverb& r = *tank[l / linesPerTank];
-        taps[l] = SpringTap (r.lines[l % linesPerTank], l % linesPerTank, kSpringModRateHz / r.sampleRate,
-                             static_cast<float> (kSpringModDepthSeconds * r.sampleRate));
-        readable = std::min (readable, taps[l].readableAhead());
+        highPass.set (t, tank[t]->inHighPass);
+        lowPass.set (t, tank[t]->inLowPass);
+        highPass.set (2 + t, tank[t]->outHighPass);
+        lowPass.set (2 + t, tank[t]->outLowPass);
     }
     readable = std::max (readable, 1);
 
-    // A stretch at a time, each stage over the whole stretch in turn: the input and the
-    // drive, every spring's tap (all older than the stretch), the allpass chain, the
-    // rings and the output. Each stage's loop is short, and consecutive samples overlap.
-    alignas (16) Lanes chainIn[kBlockSamples], chainOut[kBlockSamples];
-    float driven[NumTanks][kBlockSamples], fromRing[numLanes][kBlockSamples];
+    TapLanes<NumTanks> taps (line, setup);
+    alignas (16) Floats delivered[kBlockSamples], chain[kBlockSamples];
 
     for (int first = 0; first < numSamples; first += readable)
     {
         const int n = std::min (readable, numSamples - first);
 
-        {
-            // The tanks' filters side by side in one loop, so that their chains overlap.
-            Biquad highPass[NumTanks], lowPass[NumTanks];
-            for (std::size_t t = 0; t < NumTanks; ++t)
-            {
-                highPass[t] = tank[t]->inHighPass;
-                lowPass[t] = tank[t]->inLowPass;
-            }
-            for (int j = 0; j < n; ++j)
-                for (std::size_t t = 0; t < NumTanks; ++t)
-                    driven[t][j] = lowPass[t].process (highPass[t].process (inputs[t][first + j]));
-            for (std::size_t t = 0; t < NumTanks; ++t)
-            {
-                keepStates (tank[t]->inHighPass, highPass[t]);
-                keepStates (tank[t]->inLowPass, lowPass[t]);
-                for (int j = 0; j < n; ++j)
-                    driven[t][j] = springDrive (driven[t][j]);
-            }
-        }
+        taps.read (delivered, n);
 
-        readTaps (taps, tank, driven, fromRing, chainIn, n);
+        // In lanes 0 and 1 the inputs through the input filters and the drive; in lanes
+        // 2 and 3 the sum of each tank's springs through the output filters.
+        for (int j = 0; j < n; ++j)
+        {
+            const Floats tap = delivered[j];
+            const Floats even = shuffled<0, 1, 0, 2> (tap, tap), odd = shuffled<0, 1, 1, 3> (tap, tap);
+            const Floats sum = kOutputGain * ((Floats {} + even) + odd);
+            Floats in {};
+            for (std::size_t t = 0; t < NumTanks; ++t)
+                in[t] = inputs[t][first + j];
+
+            const Floats filtered = lowPass.process (highPass.process (shuffled<4, 5, 2, 3> (sum, in)));
+            for (std::size_t t = 0; t < NumTanks; ++t)
+                outputs[t][first + j] = filtered[2 + t];
+
+            const Floats driven = springDriveLanes (filtered);
+            chain[j] = taps.feedback * tap + taps.inputGain * shuffled<0, 0, 1, 1> (driven, driven);
+        }
 
         for (int j = 0; j < n; ++j)
         {
-            Lanes u = chainIn[j];
+            Floats u = chain[j];
             for (std::size_t s = 0; s < kNumAllpass; ++s)
             {
-                const Lanes y = state[s] - gain[s] * u;
+                const Floats y = state[s] - gain[s] * u;
                 state[s] = u + gain[s] * y;
                 u = y;
             }
-            chainOut[j] = u;
+            chain[j] = u;
         }
 
+        // Each ring in at most two runs, before and after its wrap; then its mirror slot.
         for (std::size_t l = 0; l < numLanes; ++l)
         {
-            SpringLine& line = *taps[l].line;
-            float* const ring = line.buffer.data();
-            const int ringSize = taps[l].ringSize;
-            int w = line.writeIndex;
-            for (int j = 0; j < n; ++j)
+            SpringLine& sl = *line[l];
+            float* const ring = sl.buffer.data();
+            const int ringSize = sl.ringSize;
+            int w = sl.writeIndex;
+            for (int j = 0; j < n;)
             {
-                ring[w] = chainOut[j][l];
-                w = w + 1 == ringSize ? 0 : w + 1;
+                const int run = std::min (n - j, ringSize - w);
+                for (int k = 0; k < run; ++k)
+                    ring[w + k] = chain[j + k][l];
+                j += run;
+                w += run;
+                if (w == ringSize)
+                    w = 0;
             }
-            line.writeIndex = w;
-        }
-
-        {
-            Biquad highPass[NumTanks], lowPass[NumTanks];
-            for (std::size_t t = 0; t < NumTanks; ++t)
-            {
-                highPass[t] = tank[t]->outHighPass;
-                lowPass[t] = tank[t]->outLowPass;
-            }
-            for (int j = 0; j < n; ++j)
-            {
-                for (std::size_t t = 0; t < NumTanks; ++t)
-                {
-                    float sum = 0.0f;
-                    for (std::size_t k = 0; k < linesPerTank; ++k)
-                        sum += fromRing[t * linesPerTank + k][j];
-                    outputs[t][first + j] = lowPass[t].process (highPass[t].process (kOutputGain * sum));
-                }
-            }
-            for (std::size_t t = 0; t < NumTanks; ++t)
-            {
-                keepStates (tank[t]->outHighPass, highPass[t]);
-                keepStates (tank[t]->outLowPass, lowPass[t]);
-            }
+            ring[ringSize] = ring[0];
+            ring[ringSize + 1] = ring[1];
+            sl.writeIndex = w;
         }
     }
 
-    for (std::size_t l = 0; l < numLanes; ++l)
-        taps[l].putBack();
+    taps.putBack();
     for (std::size_t t = 0; t < NumTanks; ++t)
+    {
         for (std::size_t s = 0; s < kNumAllpass; ++s)
             for (std::size_t k = 0; k < linesPerTank; ++k)
                 tank[t]->allpass[s][k] = state[s][t * linesPerTank + k];
+
+        highPass.keepState (t, tank[t]->inHighPass);
+        lowPass.keepState (t, tank[t]->inLowPass);
+        highPass.keepState (2 + t, tank[t]->outHighPass);
+        lowPass.keepState (2 + t, tank[t]->outLowPass);
+    }
 }
 
+#endif
+
+// One sample at a time, spring after spring: the plain form of what runTanks does.
 float SpringReverb::process (float input) noexcept
 {
-    float output = 0.0f;
-    processBlock (&input, &output, 1);
-    return output;
+    if (! (dispersion == allpassGainsDispersion))
+        updateAllpassGains();
+
+    const float driven = springDrive (inLowPass.process (inHighPass.process (input)));
+    float sum = 0.0f;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+    {
+        SpringLine& line = lines[k];
+        const TapSetup setup = tapSetupOf (*this, k);
+        advanceModulation (line, setup.increment);
+
+        const float offset = static_cast<float> (line.modSine.s) * setup.depthSamples;
+        const TapPosition at = tapPosition (static_cast<float> (line.writeIndex - (line.length - kSpringTapOffsetSamples)) + offset, line.ringSize);
+        const float* const tap = line.buffer.data() + at.slot;
+        const float w = (1.0f - at.fraction) * tap[0] + at.fraction * tap[1];
+        line.dampState = (line.dampState - w) * line.dampPole + w;
+        sum += line.dampState;
+
+        float u = setup.feedback * line.dampState + setup.inputGain * driven;
+        for (std::size_t s = 0; s < kNumAllpass; ++s)
+        {
+            const float y = allpass[s][k] - allpassGains[s] * u;
+            allpass[s][k] = u + allpassGains[s] * y;
+            u = y;
+        }
+        writeRing (line, line.writeIndex, u);
+        line.writeIndex = line.writeIndex + 1 == line.ringSize ? 0 : line.writeIndex + 1;
+    }
+    return outLowPass.process (outHighPass.process (kOutputGain * sum));
 }
 
 void SpringReverb::processPair (SpringReverb& a, SpringReverb& b, float inputA, float inputB, float& outputA, float& outputB) noexcept
 {
-    processPairBlock (a, b, &inputA, &inputB, &outputA, &outputB, 1);
+    outputA = a.process (inputA);
+    outputB = b.process (inputB);
 }
 
 void SpringReverb::processBlock (const float* input, float* output, int numSamples) noexcept
 {
+#if KELO_SPRING_LANES
     SpringReverb* const tanks[1] { this };
     const float* const inputs[1] { input };
     float* const outputs[1] { output };
     runTanks (tanks, inputs, outputs, numSamples);
+#else
+    for (int j = 0; j < numSamples; ++j)
+        output[j] = process (input[j]);
+#endif
 }
 
 void SpringReverb::processPairBlock (SpringReverb& a, SpringReverb& b, const float* inputA, const float* inputB,
                                      float* outputA, float* outputB, int numSamples) noexcept
 {
+#if KELO_SPRING_LANES
     SpringReverb* const tanks[2] { &a, &b };
     const float* const inputs[2] { inputA, inputB };
     float* const outputs[2] { outputA, outputB };
     runTanks (tanks, inputs, outputs, numSamples);
+#else
+    for (int j = 0; j < numSamples; ++j)
+        processPair (a, b, inputA[j], inputB[j], outputA[j], outputB[j]);
+#endif
 }
 
 } // namespace keloecho

@@ -16,7 +16,10 @@ namespace keloecho
 // kept by the tank, both springs side by side).
 struct SpringLine
 {
+    // The ring of ringSize slots, and two more after them that mirror the first two, so
+    // that a tap and the slot after it always lie side by side.
     std::vector<float> buffer;
+    int ringSize = 0;
     int writeIndex = 0;
     int length = 8;
     float dampPole = 0;

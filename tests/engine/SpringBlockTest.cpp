@@ -35,7 +35,7 @@ TEST (SpringReverb, BlocksSoundExactlyLikeSampleBySample)
 {
     // Down to rates where a spring is only eight samples long and its taps are only
     // three samples old.
-    for (const double fs : { 100.0, 200.0, 1000.0, 8000.0, 44100.0, 48000.0, 96000.0 })
+    for (const double fs : { 100.0, 200.0, 1000.0, 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         const std::size_t length = (std::size_t) (0.5 * fs) + 3000;
         const auto in = noise (length, 17u, 1.5f);
@@ -64,7 +64,7 @@ TEST (SpringReverb, BlocksSoundExactlyLikeSampleBySample)
 
 TEST (SpringReverb, PairedTanksSoundExactlyLikeTwoTanksOnTheirOwn)
 {
-    for (const double fs : { 200.0, 44100.0, 48000.0 })
+    for (const double fs : { 200.0, 8000.0, 44100.0, 48000.0, 192000.0 })
     {
         const std::size_t length = (std::size_t) (0.4 * fs) + 2500;
         const auto inA = noise (length, 3u, 1.0f);
