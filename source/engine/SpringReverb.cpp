@@ -433,6 +433,68 @@ namespace
                 countdown[l] -= sinceSync;
         }
     };
+    // Sections first to last of the chain on the lanes' inputs u, in place.
+    template <std::size_t NumSections>
+    inline Floats allpassSections (Floats (&state)[NumSections], const Floats (&gain)[NumSections], Floats u) noexcept
+    {
+        for (std::size_t s = 0; s < NumSections; ++s)
+        {
+            const Floats y = state[s] - gain[s] * u;
+            state[s] = u + gain[s] * y;
+            u = y;
+        }
+        return u;
+    }
+
+    constexpr std::size_t kNumAllpass = SpringReverb::kNumAllpass;
+
+    // Every lane through the whole chain, sample by sample, in place.
+    inline void runAllpassChain (Floats (&state)[kNumAllpass], const Floats (&gain)[kNumAllpass], Floats* chain, int n) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+            chain[j] = allpassSections (state, gain, chain[j]);
+    }
+
+    // The same for the two springs of one tank in lanes 0 and 1, with all four lanes at
+    // work: lanes 0 and 1 run the first half of the chain on a sample while lanes 2 and 3
+    // run the second half on the sample before. The first sample has no second half to
+    // run beside it, the last one no first half: those lanes' states stay as they were.
+    inline void runSkewedAllpassChain (Floats (&state)[kNumAllpass], const Floats (&gain)[kNumAllpass], Floats* chain, int n) noexcept
+    {
+        constexpr std::size_t half = kNumAllpass / 2;
+        Floats skewed[half], skewedGain[half], before[half];
+        for (std::size_t s = 0; s < half; ++s)
+        {
+            skewed[s] = shuffled<0, 1, 4, 5> (state[s], state[half + s]);
+            skewedGain[s] = shuffled<0, 1, 4, 5> (gain[s], gain[half + s]);
+        }
+        const Floats idle {};
+
+        for (std::size_t s = 0; s < half; ++s)
+            before[s] = skewed[s];
+        Floats u = allpassSections (skewed, skewedGain, shuffled<0, 1, 4, 5> (chain[0], idle));
+        for (std::size_t s = 0; s < half; ++s)
+            skewed[s] = shuffled<0, 1, 6, 7> (skewed[s], before[s]);
+
+        for (int j = 1; j < n; ++j)
+        {
+            u = allpassSections (skewed, skewedGain, shuffled<0, 1, 4, 5> (chain[j], u));
+            chain[j - 1] = shuffled<2, 3, 2, 3> (u, u);
+        }
+
+        for (std::size_t s = 0; s < half; ++s)
+            before[s] = skewed[s];
+        u = allpassSections (skewed, skewedGain, shuffled<4, 5, 0, 1> (u, idle));
+        for (std::size_t s = 0; s < half; ++s)
+            skewed[s] = shuffled<0, 1, 6, 7> (before[s], skewed[s]);
+        chain[n - 1] = shuffled<2, 3, 2, 3> (u, u);
+
+        for (std::size_t s = 0; s < half; ++s)
+        {
+            state[s] = shuffled<0, 1, 4, 5> (skewed[s], idle);
+            state[half + s] = shuffled<2, 3, 4, 5> (skewed[s], idle);
+        }
+    }
 } // namespace
 
 // numSamples samples through one or two tanks, a stretch at a time, each stage over the
@@ -511,17 +573,10 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
             chain[j] = taps.feedback * tap + taps.inputGain * shuffled<0, 0, 1, 1> (driven, driven);
         }
 
-        for (int j = 0; j < n; ++j)
-        {
-            Floats u = chain[j];
-            for (std::size_t s = 0; s < kNumAllpass; ++s)
-            {
-                const Floats y = state[s] - gain[s] * u;
-                state[s] = u + gain[s] * y;
-                u = y;
-            }
-            chain[j] = u;
-        }
+        if constexpr (NumTanks == 1)
+            runSkewedAllpassChain (state, gain, chain, n);
+        else
+            runAllpassChain (state, gain, chain, n);
 
         // Each ring in at most two runs, before and after its wrap; then its mirror slot.
         for (std::size_t l = 0; l < numLanes; ++l)
