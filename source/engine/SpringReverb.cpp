@@ -224,13 +224,22 @@ namespace
         }
     };
 
-    // Both halves of a tap lane pair from ring slots a and b: (a[0], a[1], b[0], b[1]).
-    inline Floats loadTwoPairs (const float* a, const float* b) noexcept
+    // (a[0], a[1], 0, 0) and (a[0], a[1], b[0], b[1]).
+    inline Floats loadPair (const float* a) noexcept
     {
         double low;
         std::memcpy (&low, a, sizeof (low));
-        return _mm_loadh_pi (_mm_castpd_ps (_mm_set_sd (low)), reinterpret_cast<const __m64*> (b));
+        return _mm_castpd_ps (_mm_set_sd (low));
     }
+
+    inline Floats loadTwoPairs (const float* a, const float* b) noexcept
+    {
+        return _mm_loadh_pi (loadPair (a), reinterpret_cast<const __m64*> (b));
+    }
+
+    // Lanes 0 and 1 to a, 2 and 3 to b.
+    inline void storePair (float* a, Floats v) noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (a), v); }
+    inline void storeHighPair (float* b, Floats v) noexcept { _mm_storeh_pi (reinterpret_cast<__m64*> (b), v); }
 
     // Every spring's modulation, tap and loop low-pass, one lane per spring (tank t,
     // spring k in lane 2 t + k; lanes without a spring idle at zero), held in locals
@@ -511,7 +520,26 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
     static_assert (std::tuple_size<decltype (lines)>::value == linesPerTank, "one lane per spring");
 
     SpringReverb* tank[NumTanks];   // local, so that stores through the rings cannot alias it
-    Floats state[kNumAllpass] {}, gain[kNumAllpass] {};
+    for (std::size_t t = 0; t < NumTanks; ++t)
+        tank[t] = tanks[t];
+
+    // The allpass states and gains (worked out as updateAllpassGains does), a section
+    // to a vector: tank t, spring k in lane 2 t + k.
+    Floats state[kNumAllpass], gain[kNumAllpass];
+    {
+        Floats dispersion {};
+        for (std::size_t t = 0; t < NumTanks; ++t)
+            dispersion[2 * t] = dispersion[2 * t + 1] = tank[t]->dispersion;
+        const Floats spread = dispersion * kAllpassSpreadPerSection;
+        for (std::size_t s = 0; s < kNumAllpass; ++s)
+        {
+            if constexpr (NumTanks == 2)
+                state[s] = loadTwoPairs (tank[0]->allpass[s].data(), tank[1]->allpass[s].data());
+            else
+                state[s] = loadPair (tank[0]->allpass[s].data());
+            gain[s] = kAllpassBaseCoefficient + spread * static_cast<float> (s);
+        }
+    }
     SpringLine* line[numLanes];
     TapSetup setup[numLanes];
     int readable = kBlockSamples;
@@ -521,18 +549,9 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
 
     for (std::size_t t = 0; t < NumTanks; ++t)
     {
-        tank[t] = tanks[t];
-        if (! (tank[t]->dispersion == tank[t]->allpassGainsDispersion))
-            tank[t]->updateAllpassGains();
-
         for (std::size_t k = 0; k < linesPerTank; ++k)
         {
             const std::size_t l = t * linesPerTank + k;
-            for (std::size_t s = 0; s < kNumAllpass; ++s)
-            {
-                state[s][l] = tank[t]->allpass[s][k];
-                gain[s][l] = tank[t]->allpassGains[s];
-            }
             line[l] = &tank[t]->lines[k];
             setup[l] = tapSetupOf (*tank[t], k);
             readable = std::min (readable, readableAhead (*line[l], setup[l]));
@@ -602,11 +621,14 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
     }
 
     taps.putBack();
+    for (std::size_t s = 0; s < kNumAllpass; ++s)
+    {
+        storePair (tank[0]->allpass[s].data(), state[s]);
+        if constexpr (NumTanks == 2)
+            storeHighPair (tank[1]->allpass[s].data(), state[s]);
+    }
     for (std::size_t t = 0; t < NumTanks; ++t)
     {
-        for (std::size_t s = 0; s < kNumAllpass; ++s)
-            for (std::size_t k = 0; k < linesPerTank; ++k)
-                tank[t]->allpass[s][k] = state[s][t * linesPerTank + k];
 
         highPass.keepState (t, tank[t]->inHighPass);
         lowPass.keepState (t, tank[t]->inLowPass);
