@@ -211,26 +211,40 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
     const double rate = tape.sampleRate;
     const bool gainsSettled = mix.settled (b.targets);
 
+    const bool anyHead = heads.count > 0;
+    const double nearest = heads.nearest;
+    const bool dropping = dropouts.dropsOut (b.wear);
+    if (! dropping)
+        dropouts.gain = 1.0f;   // as next leaves it for a good tape, sample after sample
+
+    // Run by run: the transport's draws come first in a sample and only at the start of
+    // a run, so the others' draws for the run's samples can follow it.
     int n = 0;
-    for (; n < limit; ++n)
+    bool more = true;   // whether the next sample can be in the chunk
+    while (more && n < limit)
     {
-        if (n > 0 && heads.count > 0 && newest - heads.nearest >= edge)
-            break;
+        const int runStart = n;
+        transport.run (first + n, limit - n, rng, [&] (double speed) noexcept {
+            c.newestStamp[n] = newest;
+            c.stamps[n] = position;
+            newest = position;
+            position += speed / rate;
+            ++n;
+            more = ! (anyHead && newest - nearest >= edge);
+            return more;
+        });
 
-        const double speed = transport.nextSpeed (first + n, rng);
-        if (! gainsSettled)
+        for (int j = runStart; j < n; ++j)
         {
-            mix.step (b.targets);
-            c.gains.store (n, mix.value);
+            if (! gainsSettled)
+            {
+                mix.step (b.targets);
+                c.gains.store (j, mix.value);
+            }
+            c.dropout[j] = dropping ? dropouts.next (b.wear, sampleRate, rng) : 1.0f;
+            c.hissL[j] = hissL.next (b.hiss, (float) rng.next());
+            c.hissR[j] = Dual ? hissR.next (b.hiss, (float) rng.next()) : c.hissL[j];
         }
-        c.dropout[n] = dropouts.next (b.wear, sampleRate, rng);
-        c.hissL[n] = hissL.next (b.hiss, (float) rng.next());
-        c.hissR[n] = Dual ? hissR.next (b.hiss, (float) rng.next()) : c.hissL[n];
-
-        c.newestStamp[n] = newest;
-        c.stamps[n] = position;
-        newest = position;
-        position += speed / rate;
     }
     if (gainsSettled)
         c.gains.fill (n, mix.value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -31,6 +32,15 @@ inline double sinTwoPi (double x) noexcept
     return z + z * z2 * p;
 }
 
+// Whether two doubles have the same bits (unlike ==, which equates 0 and -0 and never NaN).
+inline bool sameBits (double a, double b) noexcept
+{
+    std::uint64_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+
 // sin (2 pi phase) of a steadily advancing phase by rotation, two multiply-adds a
 // step. Synchronised to the exact phase now and then, so rounding cannot build up.
 struct PhaseRotor
@@ -43,7 +53,7 @@ struct PhaseRotor
     {
         s = sinTwoPi (phase);
         c = sinTwoPi (phase + 0.25);
-        if (std::memcmp (&increment, &syncedIncrement, sizeof (double)) == 0)
+        if (sameBits (increment, syncedIncrement))
             return;
 
         syncedIncrement = increment;
@@ -60,6 +70,46 @@ struct PhaseRotor
         const double nextS = s * dc + c * ds;
         c = c * dc - s * ds;
         s = nextS;
+    }
+};
+
+// Two doubles side by side; with GCC and Clang an operation on both is one instruction.
+#if defined(__GNUC__) || defined(__clang__)
+typedef double DoublePair __attribute__ ((vector_size (16)));
+#else
+struct DoublePair
+{
+    double lane[2];
+    double operator[] (int i) const noexcept { return lane[i]; }
+};
+inline DoublePair operator+ (DoublePair a, DoublePair b) noexcept { return { a[0] + b[0], a[1] + b[1] }; }
+inline DoublePair operator- (DoublePair a, DoublePair b) noexcept { return { a[0] - b[0], a[1] - b[1] }; }
+inline DoublePair operator* (DoublePair a, DoublePair b) noexcept { return { a[0] * b[0], a[1] * b[1] }; }
+#endif
+
+// Two PhaseRotors advancing together: lane by lane the same operations as advance().
+struct PhaseRotorPair
+{
+    DoublePair s, c, ds, dc;
+
+    PhaseRotorPair (const PhaseRotor& a, const PhaseRotor& b) noexcept
+        : s { a.s, b.s }, c { a.c, b.c }, ds { a.ds, b.ds }, dc { a.dc, b.dc }
+    {
+    }
+
+    void advance() noexcept
+    {
+        const DoublePair nextS = s * dc + c * ds;
+        c = c * dc - s * ds;
+        s = nextS;
+    }
+
+    void putBack (PhaseRotor& a, PhaseRotor& b) const noexcept
+    {
+        a.s = s[0];
+        a.c = c[0];
+        b.s = s[1];
+        b.c = c[1];
     }
 };
 

@@ -22,7 +22,7 @@ namespace
 
     double wowIncrementFor (float drift, double sampleRate) noexcept
     {
-        return (TapeTransport::kWowHz + TapeTransport::kWowDriftHz * drift) / sampleRate;
+        return (TapeMotion::kWowHz + TapeMotion::kWowDriftHz * drift) / sampleRate;
     }
 }
 
@@ -165,7 +165,7 @@ void TapeTransport::updateSpinUp (bool power) noexcept
     spinningUp = power && (targetLog2Speed - kSpinUpOctaves > log2Speed);
 }
 
-void TapeTransport::updateDrift (XorShift32& rng) noexcept
+void TapeMotion::updateDrift (XorShift32& rng) noexcept
 {
     const double u1 = rng.next();
     wowDrift = std::clamp ((float) (wowDrift + 0.02 * (u1 - 0.05 * wowDrift)), -1.0f, 1.0f);

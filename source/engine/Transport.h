@@ -4,6 +4,7 @@
 #include "LastResult.h"
 #include "Random.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <cmath>
@@ -47,17 +48,21 @@ double lfoDepthOctaves (float lfoDepth) noexcept;
 // One LFO value in [-1, 1] at phase p; the random wave moves from prev to next.
 float lfoShape (int wave, double p, float randomPrev, float randomNext) noexcept;
 
-// The motor, the speed glide and every modulation of the tape speed: wow, flutter,
-// ripple and the speed LFO.
-struct TapeTransport
+#if defined(__GNUC__) || defined(__clang__)
+ #define KELO_ALWAYS_INLINE __attribute__ ((always_inline)) inline
+#else
+ #define KELO_ALWAYS_INLINE inline
+#endif
+
+// What the tape speed is made of from sample to sample: the speed glide, the phases and
+// sines of wow, flutter, ripple and the speed LFO, and the block's settings they read.
+struct TapeMotion
 {
     double log2Speed = 0.0, targetLog2Speed = 0.0;
     double wowPhase = 0.0, flutterPhase = 0.0, ripplePhase = 0.0, lfoPhase = 0.0;
     float wowDrift = 0.0f, flutterNoise = 0.0f, lfoRandPrev = 0.0f, lfoRandNext = 0.0f;
-    bool spinningUp = false;   // left alone by reset: preparing does not stop a spin-up
 
     // Per block.
-    int noteIndex = -1;
     double motorCoef = 0.0;
     double wowDepth = 0.0, flutterDepth = 0.0, rippleDepth = 0.0;
     double lfoIncrement = 0.0, lfoDepth = 0.0;
@@ -80,76 +85,73 @@ struct TapeTransport
     int lfoSyncCountdown = 0;
     double lfoSinePhase = -1.0;
     static constexpr int kLfoSyncInterval = 64;
-
-    void reset() noexcept;
-
-    // Target, motor, modulation depths and the LFO's rate and phase lock for a block.
-    void beginBlock (const EngineParams& params, float wear, double newSampleRate) noexcept;
-
-    // After the block set-up: the motor glides slowly while far below its target.
-    void updateSpinUp (bool power) noexcept;
-
-    void snapToTarget() noexcept { log2Speed = targetLog2Speed; }
+    static constexpr int kDriftIntervalSamples = 64;
 
     // The instantaneous speed of the next sample. Draws two random numbers on every
     // 64th sample of a block and one when the LFO starts a new period.
-#if defined(__GNUC__) || defined(__clang__)
-    __attribute__ ((always_inline))   // once per sample, inside a long loop the compiler would not inline it into
-#endif
-    double nextSpeed (int indexInBlock, XorShift32& rng) noexcept
+    KELO_ALWAYS_INLINE double nextSpeed (int indexInBlock, XorShift32& rng) noexcept
     {
-        log2Speed += (targetLog2Speed - log2Speed) * motorCoef;
+        glide();
 
         // The wow's rate uses the drift from before this sample's update.
-        wowPhase = wrapPhase (wowPhase + wowIncrement);
-        flutterPhase = wrapPhase (flutterPhase + flutterIncrement);
-        ripplePhase = wrapPhase (ripplePhase + rippleIncrement);
+        advancePhases();
 
         if (indexInBlock % kDriftIntervalSamples == 0)
             updateDrift (rng);
         else
-        {
-            wowSine.advance();
-            flutterSine.advance();
-            rippleSine.advance();
-        }
+            advanceSines();
 
-        // The flutter's second harmonic from the double angle: sin (2a + 1.1).
-        const double fs1 = flutterSine.s, fc1 = flutterSine.c;
-        const double flutterHarmonic = 2.0 * fs1 * fc1 * kCosFlutterOffset + (fc1 * fc1 - fs1 * fs1) * kSinFlutterOffset;
-
-        const double mod = (0.6 * wowDrift + wowSine.s) * wowDepth
-                           + (fs1 + 0.5 * flutterHarmonic + 0.4 * flutterNoise) * flutterDepth
-                           + rippleSine.s * rippleDepth;
-
+        const double mod = modulation (wowSine.s, flutterSine.s, flutterSine.c, rippleSine.s, 0.6 * wowDrift, 0.4 * flutterNoise);
         const double lfo = lfoDepth > 0.0 ? nextLfo (rng) : 0.0;
-
-        // A steady tape asks for the same power of two sample after sample.
-        const double exponent = log2Speed + lfoDepth * lfo;
-        if (exponent != lastExponent)
-        {
-            lastExponent = exponent;
-            lastPower = std::exp2 (exponent);
-        }
-        return lastPower * (1.0 + mod);
+        return powerOf (log2Speed + lfoDepth * lfo) * (1.0 + mod);
     }
 
-    double smoothedSpeed() const noexcept;
-
-private:
-    // The block set-up's library calls, for the settings they were last made for.
-    LastResult<std::pair<int, double>, bool, float, double, int, bool> noteAndTargetLog2;
-    LastResult<double, float, bool, double> motorCoefFor;
-    LastResult<float, float, float> wowFlutterScale;
-    LastResult<double, bool, float, double, double> lfoIncrementFor;
-    mutable LastResult<double, double> speedOfLog2;
-
-    static constexpr int kDriftIntervalSamples = 64;
+protected:
     // cos and sin of 1.1 rad, the phase of the flutter's second harmonic.
     static constexpr double kCosFlutterOffset = 0.45359612142557738777;
     static constexpr double kSinFlutterOffset = 0.89120736006143533995;
 
     static double wrapPhase (double phase) noexcept { return phase > 1.0 ? phase - 1.0 : phase; }
+
+    void glide() noexcept { log2Speed += (targetLog2Speed - log2Speed) * motorCoef; }
+
+    void advancePhases() noexcept
+    {
+        wowPhase = wrapPhase (wowPhase + wowIncrement);
+        flutterPhase = wrapPhase (flutterPhase + flutterIncrement);
+        ripplePhase = wrapPhase (ripplePhase + rippleIncrement);
+    }
+
+    void advanceSines() noexcept
+    {
+        wowSine.advance();
+        flutterSine.advance();
+        rippleSine.advance();
+    }
+
+    // Wow, flutter and ripple as a fraction of the speed, from the sines and the flutter's
+    // cosine; the offsets are 0.6 wowDrift and 0.4 flutterNoise.
+    double modulation (double wowS, double flutterS, double flutterC, double rippleS, double wowOffset,
+                       double noiseOffset) const noexcept
+    {
+        // The flutter's second harmonic from the double angle: sin (2a + 1.1).
+        const double flutterHarmonic = 2.0 * flutterS * flutterC * kCosFlutterOffset
+                                       + (flutterC * flutterC - flutterS * flutterS) * kSinFlutterOffset;
+
+        return (wowOffset + wowS) * wowDepth + (flutterS + 0.5 * flutterHarmonic + noiseOffset) * flutterDepth
+               + rippleS * rippleDepth;
+    }
+
+    // A steady tape asks for the same power of two sample after sample.
+    double powerOf (double exponent) noexcept
+    {
+        if (exponent != lastExponent)
+        {
+            lastExponent = exponent;
+            lastPower = std::exp2 (exponent);
+        }
+        return lastPower;
+    }
 
     // Two random draws: the wow's drift and the flutter's noise; resynchronises the sines.
     void updateDrift (XorShift32& rng) noexcept;
@@ -166,7 +168,12 @@ private:
             lfoRandNext = (float) rng.next();
             exact = true;
         }
+        return lfoValue (exact);
+    }
 
+    // The LFO at lfoPhase; exact resynchronises the rotated curve.
+    float lfoValue (bool exact) noexcept
+    {
         switch (lfoWave)
         {
             case kLfoSine:
@@ -195,6 +202,105 @@ private:
         }
         lfoSinePhase = lfoPhase;
     }
+
+    // A sample that draws nothing: no drift update and no new LFO period. The wow and
+    // flutter sines rotate in wowFlutter. With settled the glide, and with steadyPower the
+    // power of two, are known to stay as they are.
+    template <bool LfoOn>
+    KELO_ALWAYS_INLINE double steadySpeed (PhaseRotorPair& wowFlutter, double wowOffset, double noiseOffset, bool settled,
+                                           bool steadyPower) noexcept
+    {
+        if (! settled)
+            glide();
+        advancePhases();
+        wowFlutter.advance();
+        rippleSine.advance();
+        const double mod = modulation (wowFlutter.s[0], wowFlutter.s[1], wowFlutter.c[1], rippleSine.s, wowOffset, noiseOffset);
+        if (! LfoOn)
+            return (steadyPower ? lastPower : powerOf (log2Speed + lfoDepth * 0.0)) * (1.0 + mod);
+
+        lfoPhase += lfoIncrement;
+        const double lfo = lfoValue (lfoSyncCountdown == 0);
+        return powerOf (log2Speed + lfoDepth * lfo) * (1.0 + mod);
+    }
+
+    // The samples of a run after its first, up to end, on a copy that stays in registers.
+    template <bool LfoOn, typename Take>
+    int steadyRun (int end, Take& take) noexcept
+    {
+        TapeMotion m = *this;
+        const double wowOffset = 0.6 * m.wowDrift, noiseOffset = 0.4 * m.flutterNoise;
+
+        // A glide whose step gives back the same bits stays where it is.
+        const double glided = m.log2Speed + (m.targetLog2Speed - m.log2Speed) * m.motorCoef;
+        const bool settled = sameBits (glided, m.log2Speed);
+        // So does the power of a settled exponent without the LFO.
+        const bool steadyPower = settled && ! LfoOn && ! (m.log2Speed + m.lfoDepth * 0.0 != m.lastExponent);
+
+        PhaseRotorPair wowFlutter (m.wowSine, m.flutterSine);
+        int done = 1;
+        while (done < end)
+        {
+            if (LfoOn && m.lfoWrapsNext())
+                break;
+            const double speed = m.template steadySpeed<LfoOn> (wowFlutter, wowOffset, noiseOffset, settled, steadyPower);
+            ++done;
+            if (! take (speed))
+                break;
+        }
+        wowFlutter.putBack (m.wowSine, m.flutterSine);
+        *this = m;
+        return done;
+    }
+
+    // Whether the next sample starts a new LFO period.
+    bool lfoWrapsNext() const noexcept { return lfoPhase + lfoIncrement >= 1.0; }
+};
+
+// The motor, the speed glide and every modulation of the tape speed: wow, flutter,
+// ripple and the speed LFO.
+struct TapeTransport : TapeMotion
+{
+    bool spinningUp = false;   // left alone by reset: preparing does not stop a spin-up
+
+    // Per block.
+    int noteIndex = -1;
+
+    void reset() noexcept;
+
+    // Target, motor, modulation depths and the LFO's rate and phase lock for a block.
+    void beginBlock (const EngineParams& params, float wear, double newSampleRate) noexcept;
+
+    // After the block set-up: the motor glides slowly while far below its target.
+    void updateSpinUp (bool power) noexcept;
+
+    void snapToTarget() noexcept { log2Speed = targetLog2Speed; }
+
+    // The speeds of a run of up to count samples from indexInBlock on, handed one by one
+    // to take (speed), which returns whether to go on. Only the run's first sample can
+    // draw random numbers: the run ends before the next drift update or new LFO period,
+    // so that the draws of everything else for these samples can follow it in the order
+    // of the signal flow. Returns the number of samples taken (at least one).
+    template <typename Take>
+    int run (int indexInBlock, int count, XorShift32& rng, Take&& take) noexcept
+    {
+        if (! take (nextSpeed (indexInBlock, rng)))
+            return 1;
+        const int end = std::min (count, kDriftIntervalSamples - indexInBlock % kDriftIntervalSamples);
+        if (end <= 1)
+            return 1;
+        return lfoDepth > 0.0 ? steadyRun<true> (end, take) : steadyRun<false> (end, take);
+    }
+
+    double smoothedSpeed() const noexcept;
+
+private:
+    // The block set-up's library calls, for the settings they were last made for.
+    LastResult<std::pair<int, double>, bool, float, double, int, bool> noteAndTargetLog2;
+    LastResult<double, float, bool, double> motorCoefFor;
+    LastResult<float, float, float> wowFlutterScale;
+    LastResult<double, bool, float, double, double> lfoIncrementFor;
+    mutable LastResult<double, double> speedOfLog2;
 };
 
 // Level dips of a worn tape, decided every 0.2 to 1.7 s.
@@ -205,9 +311,12 @@ struct TapeDropouts
 
     void reset() noexcept { gain = target = 1.0f; countdown = 0; }
 
+    // Whether a tape this worn drops out; if not, next gives 1 and draws nothing.
+    static bool dropsOut (float wear) noexcept { return ! (wear <= kDropoutWear); }
+
     float next (float wear, double sampleRate, XorShift32& rng) noexcept
     {
-        if (wear <= kDropoutWear)
+        if (! dropsOut (wear))
         {
             gain = 1.0f;
             return gain;

@@ -326,6 +326,71 @@ TEST (SpeedLfo, TempoSyncLocksThePhaseToTheHostPosition)
     EXPECT_NEAR (lfoRateHz (p), 0.8, 1e-12);
 }
 
+TEST (TapeTransport, RunsGiveTheSpeedsAndDrawsOfSampleBySampleSteps)
+{
+    // Each block is played twice: sample by sample, and in runs that a chunk end may cut
+    // short, with one draw of some other part after every sample, as the engine makes it.
+    struct Case { const char* name; int wave; float lfoDepth, lfoRate; bool glide; };
+    const Case cases[] {
+        { "steady tape", kLfoSine, 0.0f, 4.0f, false },
+        { "gliding tape", kLfoSine, 0.0f, 4.0f, true },
+        { "random LFO", kLfoRandom, 10.0f, 10.0f, true },
+        { "sine LFO", kLfoSine, 6.0f, 9.0f, false },
+        { "square LFO", kLfoSquare, 3.0f, 9.5f, true },
+    };
+    const int blockSizes[] { 256, 1, 37, 64, 1000, 3, 129, 16 };
+
+    for (const auto& c : cases)
+    {
+        EngineParams p;
+        p.lfoWave = c.wave;
+        p.lfoDepth = c.lfoDepth;
+        p.lfoRate = c.lfoRate;
+        p.condition = 4.0f;
+        p.torque = -8.0f;
+        TapeTransport bySample, byRun;
+        XorShift32 rngBySample, rngByRun;
+        bySample.snapToTarget();
+        byRun.snapToTarget();
+
+        int cut = 0;
+        for (int block = 0; block < 80; ++block)
+        {
+            if (c.glide)
+                p.repeatRate = block % 20 < 10 ? 5.0f : 6.5f;
+            bySample.beginBlock (p, 0.3f, 48000.0);
+            byRun.beginBlock (p, 0.3f, 48000.0);
+            const int n = blockSizes[block % 8];
+
+            std::vector<double> expected, speeds;
+            for (int i = 0; i < n; ++i)
+            {
+                expected.push_back (bySample.nextSpeed (i, rngBySample));
+                rngBySample.next();
+            }
+            for (int done = 0; done < n;)
+            {
+                const int start = done;
+                const int taken = byRun.run (done, n - done, rngByRun, [&] (double speed) {
+                    speeds.push_back (speed);
+                    return ++cut % 23 != 0;
+                });
+                done += taken;
+                ASSERT_EQ ((int) speeds.size(), done) << c.name;
+                for (int j = start; j < done; ++j)
+                    rngByRun.next();
+            }
+
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (speeds[(std::size_t) i], expected[(std::size_t) i]) << c.name << ", block " << block << ", sample " << i;
+            ASSERT_EQ (rngByRun.state, rngBySample.state) << c.name << ", block " << block;
+        }
+        EXPECT_EQ (byRun.log2Speed, bySample.log2Speed) << c.name;
+        EXPECT_EQ (byRun.lfoPhase, bySample.lfoPhase) << c.name;
+        EXPECT_EQ (byRun.wowSine.s, bySample.wowSine.s) << c.name;
+    }
+}
+
 TEST (WowAndFlutter, NominalModulationStaysWithinItsBounds)
 {
     struct Case { float wf; double bound; };
