@@ -269,12 +269,7 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
         Tape::fractions (r.target, r.t0, r.t1, r.fraction, n);
     }
 
-    std::int64_t slot = firstSlot;
-    for (int j = 0; j < n; ++j)
-    {
-        c.writeSlot[j] = slot;
-        slot = tape.slotAfter (slot);
-    }
+    tape.nextWriteSlots (c.writeSlot, n);
     tape.stampRun (c.stamps, n, position);
     return n;
 }
@@ -316,32 +311,22 @@ void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, c
     m.inPeak[1] = peakR;
 }
 
-// The head sums, head by head, times the dropout gain. In SINGLE only the left track
+// The head sums times the dropout gain, all heads in one pass. In SINGLE only the left track
 // is heard: both tracks hold the same.
 template <bool Dual>
 void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup& b, const HeadList& heads) noexcept
 {
-    std::fill (c.sumL, c.sumL + n, 0.0f);
-    if (Dual)
-        std::fill (c.sumR, c.sumR + n, 0.0f);
-
-    const float* const left = tape.leftTrack.data();
-    const float* const right = tape.rightTrack.data();
+    const int* slots[3];
+    const float* fractions[3];
+    float weights[3];
     for (int k = 0; k < heads.count; ++k)
     {
-        const float weight = b.headWeights[heads.index[k]];
-        const HeadReads& r = c.heads[k];
-        tape.addReads (left, r.slot, r.fraction, weight, c.sumL, n);
-        if (Dual)
-            tape.addReads (right, r.slot, r.fraction, weight, c.sumR, n);
+        slots[k] = c.heads[k].slot;
+        fractions[k] = c.heads[k].fraction;
+        weights[k] = b.headWeights[heads.index[k]];
     }
-
-    for (int j = 0; j < n; ++j)
-    {
-        c.sumL[j] *= c.dropout[j];
-        if (Dual)
-            c.sumR[j] *= c.dropout[j];
-    }
+    tape.sumReads<Dual> (tape.leftTrack.data(), tape.rightTrack.data(), slots, fractions, weights, heads.count, c.dropout,
+                         c.sumL, c.sumR, n);
 }
 
 // The echo voices and the record head: hiss and playback filters on the head sums, the

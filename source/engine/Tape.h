@@ -60,14 +60,39 @@ struct Tape
     {
         double* const stamp = stamps.data();
         std::int64_t slot = writeSlot;
-        for (int j = 0; j < n; ++j)
+        if (slot + n < size)
         {
-            stamp[static_cast<std::size_t> (slot)] = positions[j];
-            slot = nextSlot (slot);
+            std::copy (positions, positions + n, stamp + slot);
+            slot += n;
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                stamp[static_cast<std::size_t> (slot)] = positions[j];
+                slot = nextSlot (slot);
+            }
         }
         writeCount += n;
         writeSlot = slot;
         tapePosition = position;
+    }
+
+    // The slots the next n writes fill.
+    void nextWriteSlots (std::int64_t* slots, int n) const noexcept
+    {
+        std::int64_t slot = writeSlot;
+        if (slot + n < size)
+        {
+            for (int j = 0; j < n; ++j)
+                slots[j] = slot + j;
+            return;
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            slots[j] = slot;
+            slot = nextSlot (slot);
+        }
     }
 
     void record (std::int64_t slot, float sampleL, float sampleR) noexcept
@@ -314,7 +339,6 @@ struct Tape
             out[j] = fraction (target[j], t0[j], t1[j]);
     }
 
-    std::int64_t slotAfter (std::int64_t slot) const noexcept { return nextSlot (slot); }
     std::int64_t slotBefore (std::int64_t slot, std::int64_t n) const noexcept { return slotBack (slot, n); }
 
     // One track at a located point, from the four slots around it.
@@ -333,40 +357,59 @@ struct Tape
         return catmullRom (track[im1], track[i0], track[i1], track[i2], fraction);
     }
 
-    // sums[j] += interpolate (track, slots[j], fractions[j]) * weight for n reads, four to
-    // a step where the vector unit allows: the same operations lane by lane.
-    void addReads (const float* track, const int* slots, const float* fractions, float weight, float* sums, int n) const noexcept
+    // The reads of `heads` heads summed sample by sample and times a gain, on the left track
+    // and, with BothTracks, on the right:
+    //     sums[j] = ((0 + read (slots[0][j], fractions[0][j]) * weights[0]) + ...) * gain[j],
+    // four samples to a step where the vector unit allows, both tracks from the same slot
+    // checks and fractions: the same operations lane by lane.
+    template <bool BothTracks>
+    void sumReads (const float* left, const float* right, const int* const slots[], const float* const fractions[],
+                   const float weights[], int heads, const float* gain, float* sumsL, float* sumsR, int n) const noexcept
     {
         int j = 0;
 #if defined(__SSE2__)
-        const __m128 half = _mm_set1_ps (0.5f), w = _mm_set1_ps (weight);
+        // The four taps of each read side by side, unless one of them wraps: every slot must
+        // lie in [1, size - 3].
+        const __m128i zero = _mm_setzero_si128(), beyond = _mm_set1_epi32 (static_cast<int> (size - 2));
         for (; j + 4 <= n; j += 4)
         {
-            // The four taps of each read side by side, unless one of them wraps: slot - 1
-            // must lie in [0, size - 3), as one unsigned comparison.
-            const auto inner = static_cast<std::uint32_t> (size - 3);
-            if (static_cast<std::uint32_t> (slots[j] - 1) >= inner || static_cast<std::uint32_t> (slots[j + 1] - 1) >= inner
-                || static_cast<std::uint32_t> (slots[j + 2] - 1) >= inner || static_cast<std::uint32_t> (slots[j + 3] - 1) >= inner)
+            __m128i inside = _mm_set1_epi32 (-1);
+            for (int k = 0; k < heads; ++k)
+            {
+                const __m128i s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (slots[k] + j));
+                inside = _mm_and_si128 (inside, _mm_and_si128 (_mm_cmpgt_epi32 (s, zero), _mm_cmplt_epi32 (s, beyond)));
+            }
+            if (_mm_movemask_epi8 (inside) != 0xffff)
                 break;
 
-            __m128 ym1 = _mm_loadu_ps (track + slots[j] - 1);
-            __m128 y0 = _mm_loadu_ps (track + slots[j + 1] - 1);
-            __m128 y1 = _mm_loadu_ps (track + slots[j + 2] - 1);
-            __m128 y2 = _mm_loadu_ps (track + slots[j + 3] - 1);
-            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
-
-            const __m128 f = _mm_loadu_ps (fractions + j);
-            const __m128 v = _mm_sub_ps (y0, y1);
-            const __m128 m = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-            const __m128 wv = _mm_add_ps (m, v);
-            const __m128 a = _mm_add_ps (_mm_add_ps (wv, v), _mm_mul_ps (half, _mm_sub_ps (y2, y0)));
-            const __m128 b = _mm_add_ps (wv, a);
-            const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, f), b), f), m), f), y0);
-            _mm_storeu_ps (sums + j, _mm_add_ps (_mm_loadu_ps (sums + j), _mm_mul_ps (out, w)));
+            __m128 sumL = _mm_setzero_ps(), sumR = _mm_setzero_ps();
+            for (int k = 0; k < heads; ++k)
+            {
+                const int* const s = slots[k] + j;
+                const __m128 f = _mm_loadu_ps (fractions[k] + j), w = _mm_set1_ps (weights[k]);
+                sumL = _mm_add_ps (sumL, _mm_mul_ps (catmullRomAt (left, s, f), w));
+                if (BothTracks)
+                    sumR = _mm_add_ps (sumR, _mm_mul_ps (catmullRomAt (right, s, f), w));
+            }
+            const __m128 g = _mm_loadu_ps (gain + j);
+            _mm_storeu_ps (sumsL + j, _mm_mul_ps (sumL, g));
+            if (BothTracks)
+                _mm_storeu_ps (sumsR + j, _mm_mul_ps (sumR, g));
         }
 #endif
         for (; j < n; ++j)
-            sums[j] += interpolate (track, slots[j], fractions[j]) * weight;
+        {
+            float sumL = 0.0f, sumR = 0.0f;
+            for (int k = 0; k < heads; ++k)
+            {
+                sumL += interpolate (left, slots[k][j], fractions[k][j]) * weights[k];
+                if (BothTracks)
+                    sumR += interpolate (right, slots[k][j], fractions[k][j]) * weights[k];
+            }
+            sumsL[j] = sumL * gain[j];
+            if (BothTracks)
+                sumsR[j] = sumR * gain[j];
+        }
     }
 
     // Four-point cubic Hermite in Horner form, f in [0, 1] between y0 and y1.
@@ -382,6 +425,26 @@ struct Tape
 
 private:
     static constexpr int kWalkSteps = 16;
+
+#if defined(__SSE2__)
+    // catmullRom of four reads at once, at slots s[0..3] (none wrapping) and fractions f.
+    static __m128 catmullRomAt (const float* track, const int* s, __m128 f) noexcept
+    {
+        __m128 ym1 = _mm_loadu_ps (track + s[0] - 1);
+        __m128 y0 = _mm_loadu_ps (track + s[1] - 1);
+        __m128 y1 = _mm_loadu_ps (track + s[2] - 1);
+        __m128 y2 = _mm_loadu_ps (track + s[3] - 1);
+        _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 v = _mm_sub_ps (y0, y1);
+        const __m128 m = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+        const __m128 w = _mm_add_ps (m, v);
+        const __m128 a = _mm_add_ps (_mm_add_ps (w, v), _mm_mul_ps (half, _mm_sub_ps (y2, y0)));
+        const __m128 b = _mm_add_ps (w, a);
+        return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, f), b), f), m), f), y0);
+    }
+#endif
 
     // The slot of absolute index k, one of the span of `size` indices before end.index (which
     // is in slot end.slot).

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using keloecho::kHeadDistanceSeconds;
@@ -313,5 +315,74 @@ TEST (TapeLoop, WanderingSpeedKeepsEveryHeadInsideTheStoredSpan)
         }
         const float x = (float) std::sin (keloecho::kTwoPi * 440.0 * t);
         tape.write (x, x, speed);
+    }
+}
+
+// The engine's head sums against reading every slot on its own, with the taps of slots at and
+// next to the ends of the loop wrapping around, among slots whose taps do not.
+TEST (TapeReads, SumsOfHeadsMatchReadingEachSlotOnItsOwn)
+{
+    Tape tape;
+    tape.prepare (8000.0);
+    const auto size = (int) tape.size;
+    for (int i = 0; i < size; ++i)
+    {
+        tape.leftTrack[(std::size_t) i] = (float) std::sin (0.37 * i) * (float) (1 + i % 5);
+        tape.rightTrack[(std::size_t) i] = (float) std::cos (0.23 * i) - 0.25f * (float) (i % 3);
+    }
+
+    const auto tap = [size] (const std::vector<float>& track, int slot) { return track[(std::size_t) ((slot + size) % size)]; };
+    const auto read = [&] (const std::vector<float>& track, int s, float f) {
+        return Tape::catmullRom (tap (track, s - 1), tap (track, s), tap (track, s + 1), tap (track, s + 2), f);
+    };
+    const auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    constexpr int n = 23;
+    const float weights[3] { 1.0f, 0.7f, -0.45f };
+    struct Edge
+    {
+        int slot, sample, head;
+    };
+    const Edge edges[] { { 1, 0, 0 }, { size - 3, 1, 2 }, { 0, 2, 0 }, { size - 2, 5, 1 }, { size - 1, 9, 2 }, { 0, 22, 1 } };
+
+    for (const Edge& edge : edges)
+    {
+        int slots[3][n];
+        float fractions[3][n], gain[n];
+        for (int j = 0; j < n; ++j)
+        {
+            gain[j] = 1.0f - 0.03f * (float) j;
+            for (int k = 0; k < 3; ++k)
+            {
+                slots[k][j] = 1000 + 7 * j + 300 * k;
+                fractions[k][j] = (float) ((j * 5 + k * 3) % 11) / 10.0f;
+            }
+        }
+        slots[edge.head][edge.sample] = edge.slot;
+        const int* slotsOf[3] { slots[0], slots[1], slots[2] };
+        const float* fractionsOf[3] { fractions[0], fractions[1], fractions[2] };
+
+        for (int heads = 0; heads <= 3; ++heads)
+        {
+            float sumL[n], sumR[n], leftOnly[n], untouched[n];
+            std::fill (untouched, untouched + n, 123.0f);
+            tape.sumReads<true> (tape.leftTrack.data(), tape.rightTrack.data(), slotsOf, fractionsOf, weights, heads, gain, sumL, sumR, n);
+            tape.sumReads<false> (tape.leftTrack.data(), tape.rightTrack.data(), slotsOf, fractionsOf, weights, heads, gain, leftOnly, untouched, n);
+
+            int bad = 0;
+            for (int j = 0; j < n; ++j)
+            {
+                float expectedL = 0.0f, expectedR = 0.0f;
+                for (int k = 0; k < heads; ++k)
+                {
+                    expectedL += read (tape.leftTrack, slots[k][j], fractions[k][j]) * weights[k];
+                    expectedR += read (tape.rightTrack, slots[k][j], fractions[k][j]) * weights[k];
+                }
+                expectedL *= gain[j];
+                expectedR *= gain[j];
+                bad += sameBits (sumL[j], expectedL) && sameBits (sumR[j], expectedR) && sameBits (leftOnly[j], expectedL) && untouched[j] == 123.0f ? 0 : 1;
+            }
+            EXPECT_EQ (bad, 0) << "slot " << edge.slot << " at sample " << edge.sample << ", " << heads << " heads";
+        }
     }
 }
