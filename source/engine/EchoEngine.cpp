@@ -181,7 +181,13 @@ namespace
         VoiceLanes x = head * feedback + send;
         if (drive != 1.0f)
             x = x * drive;
+ #if defined(__SSE2__)
+        // maxps and minps give their second operand where either is NaN, as the
+        // comparisons do: x < -6 ? -6 : (x > 6 ? 6 : x).
+        x = _mm_min_ps (_mm_set1_ps (6.0f), _mm_max_ps (_mm_set1_ps (-6.0f), x));
+ #else
         x = x < -6.0f ? -6.0f : (x > 6.0f ? 6.0f : x);
+ #endif
         const VoiceLanes t = x * (27.0f + x * x) / (27.0f + 9.0f * x * x);
         const VoiceLanes sat = t + 0.04f * t * t;
         return drive != 1.0f ? sat / drive : sat;
@@ -336,6 +342,9 @@ void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup&
 template <bool Dual>
 void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept
 {
+    if (n <= 0)
+        return;
+
     constexpr int voiceCount = Dual ? 2 : 1;
     // Per sample, left and right interleaved in DUAL.
     float played[kChunkSamples * voiceCount], echoes[kChunkSamples * voiceCount], recorded[kChunkSamples * voiceCount];
@@ -347,9 +356,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
         if (Dual)
             played[j * 2 + 1] = c.hissR[j] + c.sumR[j];
     }
-    PlaybackPipeline<voiceCount> playback (voices);
-    playback.run (played, Dual ? echoes : c.yL, n);
-    playback.putBack (voices);
+    PlaybackPipeline<voiceCount>::run (voices, played, Dual ? echoes : c.yL, n);
 
     bool overload = m.overload;
     int j = 0;

@@ -2,6 +2,7 @@
 
 #include "EchoVoice.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -42,8 +43,6 @@ inline FloatLanes selectLanes (LaneMask mask, FloatLanes ifSet, FloatLanes other
 // the next section in the same step or in the next one. Each lane does the operations of
 // Biquad::process in their order, so the outputs and states are those of the sections
 // run one after the other.
-//
-// Voices samples per step, interleaved (left, right) for two voices, both ways.
 template <int Voices>
 class PlaybackPipeline
 {
@@ -52,13 +51,9 @@ class PlaybackPipeline
 public:
     static constexpr int kSections = EchoVoice::kNumPlaybackSections;
 
-    // Takes the sections of voices[0 .. Voices).
-    explicit PlaybackPipeline (const EchoVoice* voices) noexcept;
-
-    void run (const float* in, float* out, int n) noexcept;
-
-    // Hands the states back to voices[0 .. Voices).
-    void putBack (EchoVoice* voices) const noexcept;
+    // n samples through the playback sections of voices[0 .. Voices), whose states move
+    // on; Voices values a sample, interleaved (left, right) for two voices, both ways.
+    static void run (EchoVoice* voices, const float* in, float* out, int n) noexcept;
 
 private:
 #if KELO_PIPELINE_LANES
@@ -86,11 +81,40 @@ private:
 
     static constexpr int groupOf (int lane) noexcept { return Voices == 1 ? (lane < 3 ? 2 - lane : 3) : lane / 2; }
     static constexpr int sectionOf (int vector, int lane) noexcept { return groupOf (lane) * kVectors + vector; }
+    static constexpr bool isIdle (int vector, int lane) noexcept { return sectionOf (vector, lane) >= kSections; }
 
-    // How many steps behind the newest sample a lane works; idle lanes never take part.
-    static constexpr int lagOf (int vector, int lane) noexcept
+    // How many steps behind the newest sample a lane works.
+    static constexpr int lagOf (int vector, int lane) noexcept { return groupOf (lane) * kRound + delayBefore (vector); }
+
+    // Which lanes work on a sample of the run while it fills (reached[t], t < kLag) and
+    // drains (reached[min (t, kLag)] and pending[t - n]); idle lanes never take part.
+    struct RunMasks
     {
-        return sectionOf (vector, lane) < kSections ? groupOf (lane) * kRound + delayBefore (vector) : 1 << 24;
+        alignas (16) int reached[kLag + 1][kVectors][4];
+        alignas (16) int pending[kLag][kVectors][4];
+    };
+
+    static constexpr RunMasks makeRunMasks() noexcept
+    {
+        RunMasks m {};
+        for (int i = 0; i < kVectors; ++i)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                for (int t = 0; t <= kLag; ++t)
+                    m.reached[t][i][lane] = ! isIdle (i, lane) && lagOf (i, lane) <= t ? -1 : 0;
+                for (int d = 0; d < kLag; ++d)
+                    m.pending[d][i][lane] = lagOf (i, lane) > d ? -1 : 0;
+            }
+        return m;
+    }
+
+    static constexpr RunMasks kRunMasks = makeRunMasks();
+
+    static LaneMask maskOf (const int (&lanes)[4]) noexcept
+    {
+        LaneMask m;
+        std::memcpy (&m, lanes, sizeof (m));
+        return m;
     }
 
     struct Stage
@@ -98,7 +122,67 @@ private:
         FloatLanes b0, b1, b2, a1, a2, z1, z2;
     };
 
-    Stage stage[kVectors];
+    // Rows to columns.
+    static void transpose (FloatLanes (&r)[4]) noexcept
+    {
+        const FloatLanes t0 = shuffleLanes<0, 4, 1, 5> (r[0], r[1]), t1 = shuffleLanes<0, 4, 1, 5> (r[2], r[3]);
+        const FloatLanes t2 = shuffleLanes<2, 6, 3, 7> (r[0], r[1]), t3 = shuffleLanes<2, 6, 3, 7> (r[2], r[3]);
+        r[0] = shuffleLanes<0, 1, 4, 5> (t0, t1);
+        r[1] = shuffleLanes<2, 3, 6, 7> (t0, t1);
+        r[2] = shuffleLanes<0, 1, 4, 5> (t2, t3);
+        r[3] = shuffleLanes<2, 3, 6, 7> (t2, t3);
+    }
+
+    static const Biquad& sectionIn (const EchoVoice* voices, int vector, int lane) noexcept
+    {
+        return voices[lane % Voices].biquads[EchoVoice::kPlaybackOrder[sectionOf (vector, lane)]];
+    }
+
+    // A biquad is seven floats in a row: b0 b1 b2 a1, then a1 a2 z1 z2, four at a time.
+    static Stage load (const EchoVoice* voices, int vector) noexcept
+    {
+        FloatLanes front[4], back[4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            front[lane] = back[lane] = FloatLanes {};   // idle lanes stay all zero
+            if (isIdle (vector, lane))
+                continue;
+            const auto* bytes = reinterpret_cast<const unsigned char*> (&sectionIn (voices, vector, lane));
+            std::memcpy (&front[lane], bytes + offsetof (Biquad, b0), sizeof (FloatLanes));
+            std::memcpy (&back[lane], bytes + offsetof (Biquad, a1), sizeof (FloatLanes));
+        }
+        transpose (front);
+        transpose (back);
+        return { front[0], front[1], front[2], front[3], back[1], back[2], back[3] };
+    }
+
+    static void storeStates (EchoVoice* voices, int vector, const Stage& q) noexcept
+    {
+        static_assert (offsetof (Biquad, z2) == offsetof (Biquad, z1) + sizeof (float), "z1 and z2 side by side");
+        const FloatLanes pairs[2] { shuffleLanes<0, 4, 1, 5> (q.z1, q.z2), shuffleLanes<2, 6, 3, 7> (q.z1, q.z2) };
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            if (isIdle (vector, lane))
+                continue;
+            auto* bytes = reinterpret_cast<unsigned char*> (&voices[lane % Voices].biquads[EchoVoice::kPlaybackOrder[sectionOf (vector, lane)]]);
+            storeHalf (bytes + offsetof (Biquad, z1), pairs[lane / 2], lane % 2);
+        }
+    }
+
+    // Two lanes, 0 and 1 or 2 and 3.
+    static void storeHalf (unsigned char* to, FloatLanes v, int half) noexcept
+    {
+ #if defined(__SSE2__)
+        if (half == 0)
+            _mm_storel_pi (reinterpret_cast<__m64*> (to), v);
+        else
+            _mm_storeh_pi (reinterpret_cast<__m64*> (to), v);
+ #else
+        float lanes[4];
+        std::memcpy (lanes, &v, sizeof (lanes));
+        std::memcpy (to, lanes + 2 * half, 2 * sizeof (float));
+ #endif
+    }
 
     static FloatLanes enter (FloatLanes input, FloatLanes last) noexcept
     {
@@ -108,9 +192,9 @@ private:
             return shuffleLanes<0, 1, 4, 5> (input, last);
     }
 
-    // One step; lanes outside the run (Masked) keep their states.
+    // One step; with masks, the lanes outside them keep their states.
     template <bool Masked>
-    static void step (Stage (&s)[kVectors], FloatLanes (&y)[kVectors], FloatLanes input, int t, int n) noexcept
+    static void step (Stage (&s)[kVectors], FloatLanes (&y)[kVectors], FloatLanes input, const LaneMask* masks) noexcept
     {
         FloatLanes next[kVectors];
         for (int i = 0; i < kVectors; ++i)
@@ -122,10 +206,8 @@ private:
             const FloatLanes z2 = q.b2 * x - q.a2 * out;
             if constexpr (Masked)
             {
-                const LaneMask sample = t - LaneMask { lagOf (i, 0), lagOf (i, 1), lagOf (i, 2), lagOf (i, 3) };
-                const LaneMask inRun = (sample >= 0) & (sample < n);
-                q.z1 = selectLanes (inRun, z1, q.z1);
-                q.z2 = selectLanes (inRun, z2, q.z2);
+                q.z1 = selectLanes (masks[i], z1, q.z1);
+                q.z2 = selectLanes (masks[i], z2, q.z2);
             }
             else
             {
@@ -162,117 +244,59 @@ private:
         for (int v = 0; v < Voices; ++v)
             to[v] = last[kOutputLane + v];
     }
-#else
-    Biquad section[Voices][kSections];
 #endif
 };
 
 #if KELO_PIPELINE_LANES
 template <int Voices>
-PlaybackPipeline<Voices>::PlaybackPipeline (const EchoVoice* voices) noexcept
-{
-    for (int i = 0; i < kVectors; ++i)
-    {
-        Stage& q = stage[i];
-        q = Stage {};
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const int k = sectionOf (i, lane);
-            if (k >= kSections)
-                continue;   // idle lanes stay all zero
-            const Biquad& b = voices[lane % Voices].biquads[EchoVoice::kPlaybackOrder[k]];
-            q.b0[lane] = b.b0;
-            q.b1[lane] = b.b1;
-            q.b2[lane] = b.b2;
-            q.a1[lane] = b.a1;
-            q.a2[lane] = b.a2;
-            q.z1[lane] = b.z1;
-            q.z2[lane] = b.z2;
-        }
-    }
-}
-
-template <int Voices>
-void PlaybackPipeline<Voices>::run (const float* in, float* out, int n) noexcept
+void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* out, int n) noexcept
 {
     if (n <= 0)
         return;
 
-    // Copies that the stores to out cannot alias.
     Stage s[kVectors];
     for (int i = 0; i < kVectors; ++i)
-        s[i] = stage[i];
+        s[i] = load (voices, i);
     FloatLanes y[kVectors] {};
+    LaneMask masks[kVectors];
 
     int t = 0;
     // Filling: the later sections have no sample yet.
     for (; t < n && t < kLag; ++t)
-        step<true> (s, y, inputAt (in, t), t, n);
+    {
+        for (int i = 0; i < kVectors; ++i)
+            masks[i] = maskOf (kRunMasks.reached[t][i]);
+        step<true> (s, y, inputAt (in, t), masks);
+    }
     for (; t < n; ++t)
     {
-        step<false> (s, y, inputAt (in, t), t, n);
+        step<false> (s, y, inputAt (in, t), masks);
         output (out, t, y[kVectors - 1]);
     }
     // Draining: the earlier sections are past the run.
     for (; t < n + kLag; ++t)
     {
-        step<true> (s, y, FloatLanes {}, t, n);
+        for (int i = 0; i < kVectors; ++i)
+            masks[i] = maskOf (kRunMasks.reached[t < kLag ? t : kLag][i]) & maskOf (kRunMasks.pending[t - n][i]);
+        step<true> (s, y, FloatLanes {}, masks);
         if (t >= kLag)
             output (out, t, y[kVectors - 1]);
     }
 
     for (int i = 0; i < kVectors; ++i)
-    {
-        stage[i].z1 = s[i].z1;
-        stage[i].z2 = s[i].z2;
-    }
-}
-
-template <int Voices>
-void PlaybackPipeline<Voices>::putBack (EchoVoice* voices) const noexcept
-{
-    for (int i = 0; i < kVectors; ++i)
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const int k = sectionOf (i, lane);
-            if (k >= kSections)
-                continue;
-            Biquad& b = voices[lane % Voices].biquads[EchoVoice::kPlaybackOrder[k]];
-            b.z1 = stage[i].z1[lane];
-            b.z2 = stage[i].z2[lane];
-        }
+        storeStates (voices, i, s[i]);
 }
 #else
 template <int Voices>
-PlaybackPipeline<Voices>::PlaybackPipeline (const EchoVoice* voices) noexcept
-{
-    for (int v = 0; v < Voices; ++v)
-        for (int k = 0; k < kSections; ++k)
-            section[v][k] = voices[v].biquads[EchoVoice::kPlaybackOrder[k]];
-}
-
-template <int Voices>
-void PlaybackPipeline<Voices>::run (const float* in, float* out, int n) noexcept
+void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* out, int n) noexcept
 {
     for (int j = 0; j < n * Voices; ++j)
     {
         float x = in[j];
-        for (auto& b : section[j % Voices])
-            x = b.process (x);
+        for (int section : EchoVoice::kPlaybackOrder)
+            x = voices[j % Voices].biquads[section].process (x);
         out[j] = x;
     }
-}
-
-template <int Voices>
-void PlaybackPipeline<Voices>::putBack (EchoVoice* voices) const noexcept
-{
-    for (int v = 0; v < Voices; ++v)
-        for (int k = 0; k < kSections; ++k)
-        {
-            Biquad& b = voices[v].biquads[EchoVoice::kPlaybackOrder[k]];
-            b.z1 = section[v][k].z1;
-            b.z2 = section[v][k].z2;
-        }
 }
 #endif
 

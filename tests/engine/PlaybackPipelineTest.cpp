@@ -58,9 +58,7 @@ namespace
             for (auto& x : in)
                 x = 0.5f * (float) rng.next();
 
-            PlaybackPipeline<Voices> pipeline (piped);
-            pipeline.run (in.data(), out.data(), n);
-            pipeline.putBack (piped);
+            PlaybackPipeline<Voices>::run (piped, in.data(), out.data(), n);
 
             for (int j = 0; j < n * Voices; ++j)
             {
