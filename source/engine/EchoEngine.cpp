@@ -431,9 +431,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
         SectionPair highPass (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
         for (j = 0; j < n; ++j)
         {
-            VoiceLanes pair {};
-            std::memcpy (&pair, recorded + 2 * j, 2 * sizeof (float));
-            const VoiceLanes r = highPass.process (pair);
+            const VoiceLanes r = highPass.process (loadTwoLanes (recorded + 2 * j));
             const auto slot = static_cast<std::size_t> (c.writeSlot[j]);
             left[slot] = r[0];
             right[slot] = r[1];

@@ -34,6 +34,16 @@ inline FloatLanes selectLanes (LaneMask mask, FloatLanes ifSet, FloatLanes other
 {
     return (FloatLanes) (((LaneMask) ifSet & mask) | ((LaneMask) otherwise & ~mask));
 }
+
+// from[0] and from[1] in lanes 0 and 1, the others zero.
+inline FloatLanes loadTwoLanes (const float* from) noexcept
+{
+ #if defined(__SSE2__)
+    return (FloatLanes) _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (from));
+ #else
+    return FloatLanes { from[0], from[1], 0.0f, 0.0f };
+ #endif
+}
 #endif
 
 // The playback sections of one voice, or of two voices side by side, over a run of
@@ -222,13 +232,16 @@ private:
 
     static FloatLanes inputAt (const float* in, int t) noexcept
     {
- #if defined(__SSE2__)
         if constexpr (Voices == 2)
-            return (FloatLanes) _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in + 2 * t));
- #endif
-        FloatLanes v {};
-        std::memcpy (&v, in + t * Voices, sizeof (float) * Voices);
-        return v;
+        {
+            return loadTwoLanes (in + 2 * t);
+        }
+        else
+        {
+            FloatLanes v {};
+            std::memcpy (&v, in + t, sizeof (float));
+            return v;
+        }
     }
 
     static void output (float* out, int t, FloatLanes last) noexcept
