@@ -348,7 +348,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
     constexpr int voiceCount = Dual ? 2 : 1;
     // Per sample, left and right interleaved in DUAL.
     float played[kChunkSamples * voiceCount], echoes[kChunkSamples * voiceCount], recorded[kChunkSamples * voiceCount];
-    float levels[kChunkSamples];
+    float levelsSquared[kChunkSamples];
 
     for (int j = 0; j < n; ++j)
     {
@@ -389,7 +389,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
             level = magnitude (sendMono);
             storeLanes (recorded + j, recordStagePair (y, sendMono, b.feedback, b.drive));
         }
-        storeLanes (levels + j, level);
+        storeLanes (levelsSquared + j, level * level);
         over |= level > kOverloadLevel;
     }
     for (int lane = 0; lane < 4; ++lane)
@@ -398,6 +398,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
     for (; j < n; ++j)
     {
         const float send = c.gains.send[j];
+        float level;
         if (Dual)
         {
             const float yL = echoes[2 * j], yR = echoes[2 * j + 1];
@@ -405,7 +406,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
             c.yR[j] = yR;
             const float sendL = send * c.inL[j];
             const float sendR = send * c.inR[j];
-            levels[j] = std::max (std::abs (sendL), std::abs (sendR));
+            level = std::max (std::abs (sendL), std::abs (sendR));
             recorded[2 * j] = recordStage (yL, sendL, b.feedback, b.drive);
             recorded[2 * j + 1] = recordStage (yR, sendR, b.feedback, b.drive);
         }
@@ -414,10 +415,11 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
             const float y = c.yL[j];
             c.yR[j] = y;
             const float sendMono = send * ((c.inL[j] + c.inR[j]) * 0.5f);
-            levels[j] = std::abs (sendMono);
+            level = std::abs (sendMono);
             recorded[j] = recordStage (y, sendMono, b.feedback, b.drive);
         }
-        overload = overload || levels[j] > kOverloadLevel;
+        levelsSquared[j] = level * level;
+        overload = overload || level > kOverloadLevel;
     }
     m.overload = overload;
 
@@ -435,7 +437,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
             const auto slot = static_cast<std::size_t> (c.writeSlot[j]);
             left[slot] = r[0];
             right[slot] = r[1];
-            meanSquare += (levels[j] * levels[j] - meanSquare) * coef;
+            meanSquare += (levelsSquared[j] - meanSquare) * coef;
         }
         highPass.putBack (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
         recordMeanSquare = meanSquare;
@@ -455,7 +457,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
         {
             left[slot] = right[slot] = highPassL.process (recorded[j]);
         }
-        meanSquare += (levels[j] * levels[j] - meanSquare) * coef;
+        meanSquare += (levelsSquared[j] - meanSquare) * coef;
     }
     voices[0].biquads[kRecordHighPass].z1 = highPassL.z1;
     voices[0].biquads[kRecordHighPass].z2 = highPassL.z2;
