@@ -332,8 +332,21 @@ namespace
         }
 
         // n samples of every spring's tap: the rings' output through the loop low-passes
-        // into delivered, one vector a sample.
+        // into delivered, one vector a sample. A phase that cannot reach a whole turn in
+        // them (each sum rounds by less than 1e-16) needs no test for one.
         void read (Floats* delivered, int n) noexcept
+        {
+            bool mayWrap = false;
+            for (std::size_t l = 0; l < numLanes; ++l)
+                mayWrap = mayWrap || phase[l / 2][l % 2] + n * increment[l / 2][l % 2] + 1e-9 >= 1.0;
+            if (mayWrap)
+                readStretch<true> (delivered, n);
+            else
+                readStretch<false> (delivered, n);
+        }
+
+        template <bool MayWrap>
+        void readStretch (Floats* delivered, int n) noexcept
         {
             const Doubles wholeTurn = { 1.0, 1.0 };
             const Ints one = { 1, 1, 1, 1 };
@@ -368,7 +381,8 @@ namespace
                 for (std::size_t h = 0; h < NumTanks; ++h)
                 {
                     ph[h] += increment[h];
-                    ph[h] -= (Doubles) ((Masks) (ph[h] >= 1.0) & (Masks) wholeTurn);
+                    if constexpr (MayWrap)
+                        ph[h] -= (Doubles) ((Masks) (ph[h] >= 1.0) & (Masks) wholeTurn);
                 }
 
                 if (untilSync == 0)
@@ -504,6 +518,60 @@ namespace
             state[half + s] = shuffled<2, 3, 4, 5> (skewed[s], idle);
         }
     }
+    // The chain's lanes into the rings: four samples at a time, the lanes turned into
+    // rows, while no ring wraps; then each ring on its own in at most two runs, before
+    // and after its wrap; then the mirror slots.
+    template <std::size_t NumLanes>
+    void writeRings (SpringLine* const (&line)[NumLanes], const Floats* chain, int n) noexcept
+    {
+        float* ring[NumLanes];
+        int straight = n;
+        for (std::size_t l = 0; l < NumLanes; ++l)
+        {
+            ring[l] = line[l]->buffer.data() + line[l]->writeIndex;
+            straight = std::min (straight, line[l]->ringSize - line[l]->writeIndex);
+        }
+
+        int j = 0;
+        for (; j + 4 <= straight; j += 4)
+        {
+            const Floats low01 = _mm_unpacklo_ps (chain[j], chain[j + 1]);
+            const Floats low23 = _mm_unpacklo_ps (chain[j + 2], chain[j + 3]);
+            _mm_storeu_ps (ring[0] + j, _mm_movelh_ps (low01, low23));
+            _mm_storeu_ps (ring[1] + j, _mm_movehl_ps (low23, low01));
+            if constexpr (NumLanes == 4)
+            {
+                const Floats high01 = _mm_unpackhi_ps (chain[j], chain[j + 1]);
+                const Floats high23 = _mm_unpackhi_ps (chain[j + 2], chain[j + 3]);
+                _mm_storeu_ps (ring[2] + j, _mm_movelh_ps (high01, high23));
+                _mm_storeu_ps (ring[3] + j, _mm_movehl_ps (high23, high01));
+            }
+        }
+
+        for (std::size_t l = 0; l < NumLanes; ++l)
+        {
+            SpringLine& sl = *line[l];
+            float* const start = sl.buffer.data();
+            const int ringSize = sl.ringSize;
+            int w = sl.writeIndex + j;
+            if (w == ringSize)
+                w = 0;
+            for (int i = j; i < n;)
+            {
+                const int run = std::min (n - i, ringSize - w);
+                for (int k = 0; k < run; ++k)
+                    start[w + k] = chain[i + k][l];
+                i += run;
+                w += run;
+                if (w == ringSize)
+                    w = 0;
+            }
+            start[ringSize] = start[0];
+            start[ringSize + 1] = start[1];
+            sl.writeIndex = w;
+        }
+    }
+
 } // namespace
 
 // numSamples samples through one or two tanks, a stretch at a time, each stage over the
@@ -597,27 +665,7 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         else
             runAllpassChain (state, gain, chain, n);
 
-        // Each ring in at most two runs, before and after its wrap; then its mirror slot.
-        for (std::size_t l = 0; l < numLanes; ++l)
-        {
-            SpringLine& sl = *line[l];
-            float* const ring = sl.buffer.data();
-            const int ringSize = sl.ringSize;
-            int w = sl.writeIndex;
-            for (int j = 0; j < n;)
-            {
-                const int run = std::min (n - j, ringSize - w);
-                for (int k = 0; k < run; ++k)
-                    ring[w + k] = chain[j + k][l];
-                j += run;
-                w += run;
-                if (w == ringSize)
-                    w = 0;
-            }
-            ring[ringSize] = ring[0];
-            ring[ringSize + 1] = ring[1];
-            sl.writeIndex = w;
-        }
+        writeRings (line, chain, n);
     }
 
     taps.putBack();

@@ -26,6 +26,24 @@ namespace
         tank.dispersion = 0.6f + 0.25f * wear;
     }
 
+    // What the tanks carry from one block to the next, beyond what is heard yet: the
+    // modulation's phase and sine, the taps and their low-passes, the allpass states.
+    void expectSameState (const SpringReverb& actual, const SpringReverb& expected, double fs)
+    {
+        for (std::size_t k = 0; k < actual.lines.size(); ++k)
+        {
+            const auto& a = actual.lines[k];
+            const auto& e = expected.lines[k];
+            EXPECT_EQ (a.modPhase, e.modPhase) << fs << " spring " << k;
+            EXPECT_EQ (a.modSine.s, e.modSine.s) << fs << " spring " << k;
+            EXPECT_EQ (a.modSine.c, e.modSine.c) << fs << " spring " << k;
+            EXPECT_EQ (a.modSyncCountdown, e.modSyncCountdown) << fs << " spring " << k;
+            EXPECT_EQ (a.writeIndex, e.writeIndex) << fs << " spring " << k;
+            EXPECT_EQ (a.dampState, e.dampState) << fs << " spring " << k;
+        }
+        EXPECT_EQ (actual.allpass, expected.allpass) << fs;
+    }
+
     // Block lengths a host and the engine's chunks may hand over, the ring's own
     // length included.
     constexpr int kLengths[] { 1, 2, 3, 63, 64, 65, 200, 1000, 7, 2001 };
@@ -59,6 +77,7 @@ TEST (SpringReverb, BlocksSoundExactlyLikeSampleBySample)
             start += n;
         }
         ASSERT_EQ (actual, expected) << fs;
+        expectSameState (byBlock, bySample, fs);
     }
 }
 
@@ -108,5 +127,7 @@ TEST (SpringReverb, PairedTanksSoundExactlyLikeTwoTanksOnTheirOwn)
         }
         ASSERT_EQ (actualA, expectedA) << fs;
         ASSERT_EQ (actualB, expectedB) << fs;
+        expectSameState (pairA, a, fs);
+        expectSameState (pairB, b, fs);
     }
 }
