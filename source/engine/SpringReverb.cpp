@@ -198,21 +198,39 @@ namespace
         return v * (27.0f + v * v) / (27.0f + 9.0f * v * v) / drive;
     }
 
-    // Four biquads side by side.
+    // Four biquads side by side (lanes without one idle at zero). A biquad's seven
+    // values lie in a row, so four rows of four turn into four lanes at a time.
+    static_assert (sizeof (Biquad) == 7 * sizeof (float), "a biquad is its seven values");
+
+    inline Floats rowOf (const Biquad* f, std::size_t first) noexcept
+    {
+        Floats row {};
+        if (f != nullptr)
+            std::memcpy (&row, reinterpret_cast<const char*> (f) + first * sizeof (float), sizeof (row));
+        return row;
+    }
+
     struct BiquadLanes
     {
-        Floats b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, z1 {}, z2 {};
+        Floats b0, b1, b2, a1, a2, z1, z2;
 
-        void set (std::size_t lane, const Biquad& f) noexcept
+        explicit BiquadLanes (const Biquad* const (&f)[4]) noexcept
         {
-            b0[lane] = f.b0; b1[lane] = f.b1; b2[lane] = f.b2; a1[lane] = f.a1; a2[lane] = f.a2;
-            z1[lane] = f.z1; z2[lane] = f.z2;
+            Floats r0 = rowOf (f[0], 0), r1 = rowOf (f[1], 0), r2 = rowOf (f[2], 0), r3 = rowOf (f[3], 0);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            b0 = r0; b1 = r1; b2 = r2;
+            r0 = rowOf (f[0], 3); r1 = rowOf (f[1], 3); r2 = rowOf (f[2], 3); r3 = rowOf (f[3], 3);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            a1 = r0; a2 = r1; z1 = r2; z2 = r3;
         }
 
-        void keepState (std::size_t lane, Biquad& f) const noexcept
+        void keepStates (Biquad* const (&f)[4]) const noexcept
         {
-            f.z1 = z1[lane];
-            f.z2 = z2[lane];
+            const Floats low = _mm_unpacklo_ps (z1, z2), high = _mm_unpackhi_ps (z1, z2);
+            const Floats rows[4] { low, shuffled<2, 3, 2, 3> (low, low), high, shuffled<2, 3, 2, 3> (high, high) };
+            for (std::size_t l = 0; l < 4; ++l)
+                if (f[l] != nullptr)
+                    std::memcpy (reinterpret_cast<char*> (f[l]) + 5 * sizeof (float), &rows[l], 2 * sizeof (float));
         }
 
         Floats process (Floats x) noexcept
@@ -613,7 +631,6 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
     int readable = kBlockSamples;
 
     // Lanes 0 and 1 filter the tanks' inputs, lanes 2 and 3 their outputs.
-    BiquadLanes highPass, lowPass;
 
     for (std::size_t t = 0; t < NumTanks; ++t)
     {
@@ -625,11 +642,16 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
             readable = std::min (readable, readableAhead (*line[l], setup[l]));
         }
 
-        highPass.set (t, tank[t]->inHighPass);
-        lowPass.set (t, tank[t]->inLowPass);
-        highPass.set (2 + t, tank[t]->outHighPass);
-        lowPass.set (2 + t, tank[t]->outLowPass);
     }
+    Biquad* highPasses[4] {}, * lowPasses[4] {};
+    for (std::size_t t = 0; t < NumTanks; ++t)
+    {
+        highPasses[t] = &tank[t]->inHighPass;
+        lowPasses[t] = &tank[t]->inLowPass;
+        highPasses[2 + t] = &tank[t]->outHighPass;
+        lowPasses[2 + t] = &tank[t]->outLowPass;
+    }
+    BiquadLanes highPass (highPasses), lowPass (lowPasses);
     readable = std::max (readable, 1);
 
     TapLanes<NumTanks> taps (line, setup);
@@ -641,9 +663,9 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
 
         taps.read (delivered, n);
 
-        // In lanes 0 and 1 the inputs through the input filters and the drive; in lanes
-        // 2 and 3 the sum of each tank's springs through the output filters.
-        for (int j = 0; j < n; ++j)
+        // In lanes 0 and 1 the inputs through the input filters, in lanes 2 and 3 the sum
+        // of each tank's springs through the output filters.
+        const auto filter = [&] (int j) noexcept
         {
             const Floats tap = delivered[j];
             const Floats even = shuffled<0, 1, 0, 2> (tap, tap), odd = shuffled<0, 1, 1, 3> (tap, tap);
@@ -655,9 +677,28 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
             const Floats filtered = lowPass.process (highPass.process (shuffled<4, 5, 2, 3> (sum, in)));
             for (std::size_t t = 0; t < NumTanks; ++t)
                 outputs[t][first + j] = filtered[2 + t];
+            return filtered;
+        };
 
-            const Floats driven = springDriveLanes (filtered);
-            chain[j] = taps.feedback * tap + taps.inputGain * shuffled<0, 0, 1, 1> (driven, driven);
+        // The chain's input: the taps fed back and the driven inputs, a tank's to both its
+        // springs. The drive takes two samples at once.
+        const auto feed = [&] (int j, Floats driven) noexcept
+        {
+            chain[j] = taps.feedback * delivered[j] + taps.inputGain * driven;
+        };
+
+        int j = 0;
+        for (; j + 2 <= n; j += 2)
+        {
+            const Floats f0 = filter (j), f1 = filter (j + 1);
+            const Floats driven = springDriveLanes (shuffled<0, 1, 4, 5> (f0, f1));
+            feed (j, shuffled<0, 0, 1, 1> (driven, driven));
+            feed (j + 1, shuffled<2, 2, 3, 3> (driven, driven));
+        }
+        if (j < n)
+        {
+            const Floats driven = springDriveLanes (filter (j));
+            feed (j, shuffled<0, 0, 1, 1> (driven, driven));
         }
 
         if constexpr (NumTanks == 1)
@@ -675,14 +716,8 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         if constexpr (NumTanks == 2)
             storeHighPair (tank[1]->allpass[s].data(), state[s]);
     }
-    for (std::size_t t = 0; t < NumTanks; ++t)
-    {
-
-        highPass.keepState (t, tank[t]->inHighPass);
-        lowPass.keepState (t, tank[t]->inLowPass);
-        highPass.keepState (2 + t, tank[t]->outHighPass);
-        lowPass.keepState (2 + t, tank[t]->outLowPass);
-    }
+    highPass.keepStates (highPasses);
+    lowPass.keepStates (lowPasses);
 }
 
 #endif
