@@ -66,6 +66,12 @@ void SpringReverb::prepare (double newSampleRate, unsigned newSeed)
         line.dampPole = static_cast<float> (std::exp (-kTwoPi * cappedCorner (kSpringDampCornerHz[k], sampleRate) / sampleRate));
         line.dampState = 0.0f;
         line.modPhase = kSpringModStartPhase[k];
+        line.modIncrement = kSpringModRateHz / sampleRate * kSpringModRateRatio[k];
+        line.modDepthSamples = static_cast<float> (kSpringModDepthSeconds * sampleRate);
+
+        // A tap is at least L - 4 - depth samples old; one sample more for rounding, one
+        // for the interpolation.
+        line.readableAhead = std::max (1, line.length - kSpringTapOffsetSamples - static_cast<int> (std::ceil (line.modDepthSamples)) - 2);
         line.modSine = PhaseRotor {};
         line.modSyncCountdown = 0;
     }
@@ -93,21 +99,6 @@ void SpringReverb::updateAllpassGains() noexcept
 
 namespace
 {
-    // What a spring's tap needs to know of its line for a stretch of samples.
-    struct TapSetup
-    {
-        double increment;      // modulation cycles per sample
-        float depthSamples;    // of the length modulation
-        float feedback;
-        float inputGain;
-    };
-
-    TapSetup tapSetupOf (const SpringReverb& tank, std::size_t k) noexcept
-    {
-        return { kSpringModRateHz / tank.sampleRate * kSpringModRateRatio[k],
-                 static_cast<float> (kSpringModDepthSeconds * tank.sampleRate), tank.feedback, kSpringInputGain[k] };
-    }
-
     // The modulation phase one sample on, and the sine of it: exact every
     // kModSyncInterval samples, rotated in between.
     void advanceModulation (SpringLine& line, double increment) noexcept
@@ -161,14 +152,6 @@ namespace
 
 namespace
 {
-    // How many samples may be read ahead of the ring being written: every tap of them
-    // lies in what the ring held before. A tap is at least L - 4 - depth samples old;
-    // one sample more for rounding, one for the interpolation.
-    int readableAhead (const SpringLine& line, const TapSetup& setup) noexcept
-    {
-        return line.length - kSpringTapOffsetSamples - static_cast<int> (std::ceil (setup.depthSamples)) - 2;
-    }
-
     // Four lanes in one SSE register; each operation on them does the same rounding
     // lane by lane as the scalar one.
     typedef float Floats __attribute__ ((vector_size (16)));
@@ -273,7 +256,7 @@ namespace
         Ints written {}, ringSize {}, tapBack {};
         Floats ringSizeF {}, depth {}, pole {}, state {}, feedback {}, inputGain {};
 
-        TapLanes (SpringLine* const (&lines)[numLanes], const TapSetup (&setup)[numLanes]) noexcept
+        TapLanes (SpringLine* const (&lines)[numLanes], const float (&loopGain)[numLanes]) noexcept
         {
             for (std::size_t l = 0; l < 4; ++l)
             {
@@ -287,7 +270,7 @@ namespace
                 line[l] = &sl;
                 countdown[l] = sl.modSyncCountdown;
                 phase[h][e] = sl.modPhase;
-                increment[h][e] = setup[l].increment;
+                increment[h][e] = sl.modIncrement;
                 s[h][e] = sl.modSine.s;
                 c[h][e] = sl.modSine.c;
                 ds[h][e] = sl.modSine.ds;
@@ -296,11 +279,11 @@ namespace
                 ringSize[l] = sl.ringSize;
                 ringSizeF[l] = static_cast<float> (sl.ringSize);
                 tapBack[l] = sl.length - kSpringTapOffsetSamples;
-                depth[l] = setup[l].depthSamples;
+                depth[l] = sl.modDepthSamples;
                 pole[l] = sl.dampPole;
                 state[l] = sl.dampState;
-                feedback[l] = setup[l].feedback;
-                inputGain[l] = setup[l].inputGain;
+                feedback[l] = loopGain[l];
+                inputGain[l] = kSpringInputGain[e];
             }
         }
 
@@ -354,9 +337,9 @@ namespace
         // them (each sum rounds by less than 1e-16) needs no test for one.
         void read (Floats* delivered, int n) noexcept
         {
-            bool mayWrap = false;
-            for (std::size_t l = 0; l < numLanes; ++l)
-                mayWrap = mayWrap || phase[l / 2][l % 2] + n * increment[l / 2][l % 2] + 1e-9 >= 1.0;
+            int mayWrap = 0;
+            for (std::size_t h = 0; h < NumTanks; ++h)
+                mayWrap |= _mm_movemask_pd ((__m128d) (phase[h] + static_cast<double> (n) * increment[h] + 1e-9 >= 1.0));
             if (mayWrap)
                 readStretch<true> (delivered, n);
             else
@@ -609,25 +592,33 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
     for (std::size_t t = 0; t < NumTanks; ++t)
         tank[t] = tanks[t];
 
-    // The allpass states and gains (worked out as updateAllpassGains does), a section
-    // to a vector: tank t, spring k in lane 2 t + k.
+    // The allpass states and gains, a section to a vector: tank t, spring k in lane 2 t + k.
     Floats state[kNumAllpass], gain[kNumAllpass];
+    for (std::size_t t = 0; t < NumTanks; ++t)
+        if (! (tank[t]->dispersion == tank[t]->allpassGainsDispersion))
+            tank[t]->updateAllpassGains();
+    static_assert (kNumAllpass % 4 == 0, "gains four sections at a time");
+    for (std::size_t s = 0; s < kNumAllpass; s += 4)
     {
-        Floats dispersion {};
-        for (std::size_t t = 0; t < NumTanks; ++t)
-            dispersion[2 * t] = dispersion[2 * t + 1] = tank[t]->dispersion;
-        const Floats spread = dispersion * kAllpassSpreadPerSection;
-        for (std::size_t s = 0; s < kNumAllpass; ++s)
-        {
-            if constexpr (NumTanks == 2)
-                state[s] = loadTwoPairs (tank[0]->allpass[s].data(), tank[1]->allpass[s].data());
-            else
-                state[s] = loadPair (tank[0]->allpass[s].data());
-            gain[s] = kAllpassBaseCoefficient + spread * static_cast<float> (s);
-        }
+        Floats gainsA, gainsB {};
+        std::memcpy (&gainsA, tank[0]->allpassGains.data() + s, sizeof (gainsA));
+        if constexpr (NumTanks == 2)
+            std::memcpy (&gainsB, tank[1]->allpassGains.data() + s, sizeof (gainsB));
+        const Floats low = _mm_unpacklo_ps (gainsA, gainsB), high = _mm_unpackhi_ps (gainsA, gainsB);
+        gain[s] = shuffled<0, 0, 1, 1> (low, low);
+        gain[s + 1] = shuffled<2, 2, 3, 3> (low, low);
+        gain[s + 2] = shuffled<0, 0, 1, 1> (high, high);
+        gain[s + 3] = shuffled<2, 2, 3, 3> (high, high);
+    }
+    for (std::size_t s = 0; s < kNumAllpass; ++s)
+    {
+        if constexpr (NumTanks == 2)
+            state[s] = loadTwoPairs (tank[0]->allpass[s].data(), tank[1]->allpass[s].data());
+        else
+            state[s] = loadPair (tank[0]->allpass[s].data());
     }
     SpringLine* line[numLanes];
-    TapSetup setup[numLanes];
+    float feedback[numLanes];
     int readable = kBlockSamples;
 
     // Lanes 0 and 1 filter the tanks' inputs, lanes 2 and 3 their outputs.
@@ -638,8 +629,8 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         {
             const std::size_t l = t * linesPerTank + k;
             line[l] = &tank[t]->lines[k];
-            setup[l] = tapSetupOf (*tank[t], k);
-            readable = std::min (readable, readableAhead (*line[l], setup[l]));
+            feedback[l] = tank[t]->feedback;
+            readable = std::min (readable, line[l]->readableAhead);
         }
 
     }
@@ -652,9 +643,8 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         lowPasses[2 + t] = &tank[t]->outLowPass;
     }
     BiquadLanes highPass (highPasses), lowPass (lowPasses);
-    readable = std::max (readable, 1);
 
-    TapLanes<NumTanks> taps (line, setup);
+    TapLanes<NumTanks> taps (line, feedback);
     alignas (16) Floats delivered[kBlockSamples], chain[kBlockSamples];
 
     for (int first = 0; first < numSamples; first += readable)
@@ -733,17 +723,16 @@ float SpringReverb::process (float input) noexcept
     for (std::size_t k = 0; k < lines.size(); ++k)
     {
         SpringLine& line = lines[k];
-        const TapSetup setup = tapSetupOf (*this, k);
-        advanceModulation (line, setup.increment);
+        advanceModulation (line, line.modIncrement);
 
-        const float offset = static_cast<float> (line.modSine.s) * setup.depthSamples;
+        const float offset = static_cast<float> (line.modSine.s) * line.modDepthSamples;
         const TapPosition at = tapPosition (static_cast<float> (line.writeIndex - (line.length - kSpringTapOffsetSamples)) + offset, line.ringSize);
         const float* const tap = line.buffer.data() + at.slot;
         const float w = (1.0f - at.fraction) * tap[0] + at.fraction * tap[1];
         line.dampState = (line.dampState - w) * line.dampPole + w;
         sum += line.dampState;
 
-        float u = setup.feedback * line.dampState + setup.inputGain * driven;
+        float u = feedback * line.dampState + kSpringInputGain[k] * driven;
         for (std::size_t s = 0; s < kNumAllpass; ++s)
         {
             const float y = allpass[s][k] - allpassGains[s] * u;

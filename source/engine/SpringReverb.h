@@ -25,6 +25,12 @@ struct SpringLine
     float dampPole = 0;
     float dampState = 0;
     double modPhase = 0.0;   // cycles, [0, 1)
+    double modIncrement = 0.0;       // cycles a sample
+    float modDepthSamples = 0.0f;    // of the length modulation
+
+    // Samples that may be read ahead of the ring being written: every tap of them lies
+    // in what the ring held before.
+    int readableAhead = 1;
 
     // sin (2 pi modPhase), rotated every sample and exact again every kModSyncInterval.
     PhaseRotor modSine;
