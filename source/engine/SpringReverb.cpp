@@ -680,7 +680,24 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         int j = 0;
         for (; j + 2 <= n; j += 2)
         {
-            const Floats f0 = filter (j), f1 = filter (j + 1);
+            // The same for two samples at once, their inputs and sums gathered and their
+            // outputs stored in pairs: (A j, B j, A j + 1, B j + 1).
+            const Floats t0 = delivered[j], t1 = delivered[j + 1];
+            const Floats even = shuffled<0, 2, 4, 6> (t0, t1), odd = shuffled<1, 3, 5, 7> (t0, t1);
+            const Floats sums = kOutputGain * ((Floats {} + even) + odd);
+            Floats in = loadPair (inputs[0] + first + j);
+            if constexpr (NumTanks == 2)
+                in = _mm_unpacklo_ps (in, loadPair (inputs[1] + first + j));
+            else
+                in = _mm_unpacklo_ps (in, Floats {});
+
+            const Floats f0 = lowPass.process (highPass.process (shuffled<4, 5, 0, 1> (sums, in)));
+            const Floats f1 = lowPass.process (highPass.process (shuffled<6, 7, 2, 3> (sums, in)));
+            const Floats out = shuffled<2, 6, 3, 7> (f0, f1);
+            storePair (outputs[0] + first + j, out);
+            if constexpr (NumTanks == 2)
+                storeHighPair (outputs[1] + first + j, out);
+
             const Floats driven = springDriveLanes (shuffled<0, 1, 4, 5> (f0, f1));
             feed (j, shuffled<0, 0, 1, 1> (driven, driven));
             feed (j + 1, shuffled<2, 2, 3, 3> (driven, driven));
