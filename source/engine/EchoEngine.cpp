@@ -264,11 +264,8 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
         const int head = heads.index[k];
         const double distance = kHeadDistanceSeconds[head];
         HeadReads& r = c.heads[k];
-        for (int j = 0; j < n; ++j)
-            r.target[j] = c.newestStamp[j] - distance;
-
         Tape::Cursor cursor = tape.cursorOf (head);
-        tape.seekRun (cursor, r.target, n, r.slot, r.t0, r.t1);
+        tape.seekRun (cursor, c.newestStamp, distance, n, r.target, r.slot, r.t0, r.t1);
         tape.moveCursor (head, cursor);
 
         // Apart from the search, so that the divisions run side by side.

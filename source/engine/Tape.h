@@ -84,7 +84,13 @@ struct Tape
         std::int64_t slot = writeSlot;
         if (slot + n < size)
         {
-            for (int j = 0; j < n; ++j)
+            int j = 0;
+#if defined(__SSE2__)
+            const __m128i two = _mm_set1_epi64x (2);
+            for (__m128i pair = _mm_set_epi64x (slot + 1, slot); j + 2 <= n; j += 2, pair = _mm_add_epi64 (pair, two))
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (slots + j), pair);
+#endif
+            for (; j < n; ++j)
                 slots[j] = slot + j;
             return;
         }
@@ -259,10 +265,12 @@ struct Tape
     }
 
     // The reads of a run of n samples, read j made when writeCount + j slots have been
-    // written, from head cursor `cursor` on: the slot found for each and the stamps of it and
-    // of the next. The targets never decrease, and none reaches the stamp two slots before
-    // the run (`stampRun` stamps the run's slots after its reads). As n seeks would.
-    void seekRun (Cursor& cursor, const double* target, int n, int* slot, double* t0, double* t1) const noexcept
+    // written, `distance` behind newest[j], from head cursor `cursor` on: the target of each,
+    // the slot found and the stamps of it and of the next. The targets never decrease, and
+    // none reaches the stamp two slots before the run (`stampRun` stamps the run's slots
+    // after its reads). As n seeks would.
+    void seekRun (Cursor& cursor, const double* newest, double distance, int n, double* target, int* slot, double* t0,
+                  double* t1) const noexcept
     {
         if (n <= 0)
             return;
@@ -275,13 +283,15 @@ struct Tape
         // reaches: seek's bounds bind for none, and where no slot wraps between the cursor
         // and that slot, the walk is a plain one.
         if (cursor.index >= writeCount + n + 2 - size && cursor.index <= writeCount - 4 && cursor.slot <= edgeSlot
-            && stamp[cursor.slot] <= target[0] && target[n - 1] < stamp[edgeSlot])
+            && stamp[cursor.slot] <= newest[0] - distance && newest[n - 1] - distance < stamp[edgeSlot])
         {
             std::int64_t s = cursor.slot;
             double here = stamp[s], next = stamp[s + 1];
             for (int j = 0; j < n; ++j)
             {
-                while (next <= target[j])
+                const double t = newest[j] - distance;
+                target[j] = t;
+                while (next <= t)
                 {
                     ++s;
                     here = next;
@@ -298,6 +308,7 @@ struct Tape
         std::int64_t nextWrite = writeSlot;
         for (int j = 0; j < n; ++j)
         {
+            target[j] = newest[j] - distance;
             seek (cursor, target[j], writeCount + j, nextWrite);
             slot[j] = static_cast<int> (cursor.slot);
             t0[j] = stamp[cursor.slot];

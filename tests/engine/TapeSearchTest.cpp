@@ -162,10 +162,8 @@ namespace
                     if (! stretch.heads[head])
                         continue;
                     Reads& r = reads[head];
-                    for (int j = 0; j < count; ++j)
-                        r.target[j] = newestBefore[j] - distance[head];
                     Tape::Cursor cursor = tape.cursorOf (head);
-                    tape.seekRun (cursor, r.target, count, r.slot, r.t0, r.t1);
+                    tape.seekRun (cursor, newestBefore, distance[head], count, r.target, r.slot, r.t0, r.t1);
                     tape.moveCursor (head, cursor);
                     Tape::fractions (r.target, r.t0, r.t1, r.fraction, count);
                 }
