@@ -212,10 +212,8 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
     double position = tape.tapePosition;
 
     // Copies that the loop's stores cannot alias, so that they stay in registers.
-    SmoothedGains mix = gains;
     EchoVoice::Hiss hissL = voices[0].hissState(), hissR = voices[1].hissState();
     const double rate = tape.sampleRate;
-    const bool gainsSettled = mix.settled (b.targets);
 
     const bool anyHead = heads.count > 0;
     const double nearest = heads.nearest;
@@ -242,21 +240,29 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
 
         for (int j = runStart; j < n; ++j)
         {
-            if (! gainsSettled)
-            {
-                mix.step (b.targets);
-                c.gains.store (j, mix.value);
-            }
             c.dropout[j] = dropping ? dropouts.next (b.wear, sampleRate, rng) : 1.0f;
             c.hissL[j] = hissL.next (b.hiss, (float) rng.next());
             c.hissR[j] = Dual ? hissR.next (b.hiss, (float) rng.next()) : c.hissL[j];
         }
     }
-    if (gainsSettled)
-        c.gains.fill (n, mix.value);
-    gains = mix;
     voices[0].noiseState = hissL.state;
     voices[1].noiseState = hissR.state;
+
+    // The gains draw nothing: they glide apart from the loop, unless they sit still.
+    SmoothedGains mix = gains;
+    if (mix.settled (b.targets))
+    {
+        c.gains.fill (n, mix.value);
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            mix.step (b.targets);
+            c.gains.store (j, mix.value);
+        }
+        gains = mix;
+    }
 
     // The reads see only stamps from before the chunk, which are all in place.
     for (int k = 0; k < heads.count; ++k)
