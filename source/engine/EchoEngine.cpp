@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <tuple>
 
@@ -48,31 +49,26 @@ void EchoEngine::prepare (double newSampleRate)
 
     filterKey.reset();
     firstBlock = true;
+    settingsMade = false;
+    unfollowedSamples = 0;
 }
 
 EchoEngine::BlockSetup EchoEngine::beginBlock() noexcept
 {
-    BlockSetup b {};
-    b.mode = modeInfo (params.mode);
-    b.wear = wearFromCondition (params.condition);
+    // With the settings of the last block (the host's play position aside) and the same
+    // rate, all that comes from them alone comes out as it did.
+    const bool sameSettings = settingsMade && sameBits (settingsRate, sampleRate) && sameSettingsAsMade();
+    if (! sameSettings)
+    {
+        settingsSetup = fromSettings();
+        std::memcpy (&settingsMadeFor, &params, sizeof (EngineParams));
+        settingsRate = sampleRate;
+        settingsMade = true;
+    }
+    const BlockSetup b = settingsSetup;
 
-    transport.beginBlock (params, b.wear, sampleRate);
+    transport.beginBlock (params, b.wear, sampleRate, sameSettings);
     updateFilters (b.wear);
-
-    b.inputGain = inputGain (params);
-    b.isMic = inputSelect (params) == kInputMic;
-    b.hasDirect = inputSelect (params) != kInputPa;
-    b.targets = gainTargets (params, b.mode, outputGainOf (outputGainFor, params.master, params.hml));
-    b.reverbOn = b.mode.reverb;
-
-    std::tie (b.drive, b.hiss) = driveAndHissFor (
-        [] (float wear) { return std::pair<float, float> { recordDrive (wear), hissLevel (wear) }; }, b.wear);
-    b.feedback = feedbackFor (feedbackGain, params.intensity, b.mode.headCount());
-    b.headWeights[0] = 1.0f;
-    b.headWeights[1] = head2Weight (b.wear);
-    b.headWeights[2] = head3Weight (b.wear);
-
-
     transport.updateSpinUp (params.power);
 
     if (firstBlock)
@@ -86,10 +82,40 @@ EchoEngine::BlockSetup EchoEngine::beginBlock() noexcept
     return b;
 }
 
+bool EchoEngine::sameSettingsAsMade() const noexcept
+{
+    // Byte for byte: a value that compares equal with other bits (0 and -0) only costs a new set-up.
+    const auto* now = reinterpret_cast<const unsigned char*> (&params);
+    const auto* then = reinterpret_cast<const unsigned char*> (&settingsMadeFor);
+    constexpr std::size_t position = offsetof (EngineParams, ppqPosition), afterPosition = position + sizeof (double);
+    return std::memcmp (now, then, position) == 0
+           && std::memcmp (now + afterPosition, then + afterPosition, sizeof (EngineParams) - afterPosition) == 0;
+}
+
+EchoEngine::BlockSetup EchoEngine::fromSettings() noexcept
+{
+    BlockSetup b {};
+    b.mode = modeInfo (params.mode);
+    b.wear = wearFromCondition (params.condition);
+    b.inputGain = inputGain (params);
+    b.isMic = inputSelect (params) == kInputMic;
+    b.hasDirect = inputSelect (params) != kInputPa;
+    b.targets = gainTargets (params, b.mode, outputGainOf (outputGainFor, params.master, params.hml));
+    b.reverbOn = b.mode.reverb;
+
+    std::tie (b.drive, b.hiss) = driveAndHissFor (
+        [] (float wear) { return std::pair<float, float> { recordDrive (wear), hissLevel (wear) }; }, b.wear);
+    b.feedback = feedbackFor (feedbackGain, params.intensity, b.mode.headCount());
+    b.headWeights[0] = 1.0f;
+    b.headWeights[1] = head2Weight (b.wear);
+    b.headWeights[2] = head3Weight (b.wear);
+    return b;
+}
+
 void EchoEngine::updateFilters (float wear) noexcept
 {
     const ToneSettings settings = toneSettings (params, wear, (float) transport.smoothedSpeed());
-    const ToneKey key = toneKey (settings);
+    const ToneKey key = toneKeyOf (toneKey, settings);
     if (filterKey == key)
         return;
 
@@ -685,15 +711,21 @@ void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int 
     else
         processShape<false> (samplesL, samplesR, numSamples, b, shape, m);
 
-    followIdleHeads (b.mode);
+    followIdleHeads (b.mode, numSamples);
     finishBlock (m, numSamples);
 }
 
-// A head the mode leaves out still follows the tape, a block's worth of slots at a time, so
+// A head the mode leaves out still follows the tape, a few hundred slots at a time, so
 // that it comes back without a search over everything recorded meanwhile. Where a search
 // starts does not change the slot it finds.
-void EchoEngine::followIdleHeads (const ModeInfo& mode) noexcept
+void EchoEngine::followIdleHeads (const ModeInfo& mode, int numSamples) noexcept
 {
+    constexpr int kFollowSamples = 256;   // short blocks follow together
+    unfollowedSamples += std::min (numSamples, kFollowSamples);
+    if (unfollowedSamples < kFollowSamples)
+        return;
+
+    unfollowedSamples = 0;
     for (int head = 0; head < 3; ++head)
         if (! mode.head (head))
             tape.follow (head, kHeadDistanceSeconds[head]);

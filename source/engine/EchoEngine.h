@@ -130,6 +130,7 @@ private:
     int peakHold = 0;
     TapeDropouts dropouts;
     std::optional<ToneKey> filterKey;   // empty until the first design after preparing
+    LastResult<ToneKey, ToneSettings> toneKeyOf;
 
     // The block set-up's library calls, for the settings they were last made for.
     LastResult<float, float, int> feedbackFor;
@@ -137,9 +138,20 @@ private:
     LastResult<float, float, int> outputGainOf;
     LastResult<float, int, double> meterDecayFor;
     bool firstBlock = true;
+
+    // The part of the block set-up that comes from the settings alone, and the settings
+    // and rate it was made for.
+    BlockSetup settingsSetup {};
+    EngineParams settingsMadeFor;
+    double settingsRate = 0.0;
+    bool settingsMade = false;
+
+    int unfollowedSamples = 0;   // written since the idle heads last followed the tape
     ChunkScratch chunk;
 
     BlockSetup beginBlock() noexcept;
+    BlockSetup fromSettings() noexcept;
+    bool sameSettingsAsMade() const noexcept;
     void updateFilters (float wear) noexcept;
     template <bool Dual>
     void processShape (float* samplesL, float* samplesR, int numSamples, const BlockSetup& b, BlockShape shape,
@@ -154,7 +166,7 @@ private:
     void runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept;
     void runSprings (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockShape shape) noexcept;
     void mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept;
-    void followIdleHeads (const ModeInfo& mode) noexcept;
+    void followIdleHeads (const ModeInfo& mode, int numSamples) noexcept;
     void finishBlock (const BlockMeasures& m, int numSamples) noexcept;
 };
 

@@ -107,17 +107,26 @@ void TapeTransport::reset() noexcept
     wowIncrement = wowIncrementFor (wowDrift, sampleRate);
 }
 
-void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs) noexcept
+void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs, bool sameSettings) noexcept
 {
-    // Keyed by every setting targetSpeed reads.
-    const auto [note, targetLog2] = noteAndTargetLog2 (
-        [&p] (bool, float, double, int, bool) {
-            const SpeedTarget target = targetSpeed (p);
-            return std::pair<int, double> { target.noteIndex, std::log2 (target.speed) };
-        },
-        p.tempoSync, p.repeatRate, p.bpm, p.rateRange, p.power);
-    noteIndex = note;
-    targetLog2Speed = targetLog2;
+    if (! sameSettings)
+    {
+        // Keyed by every setting targetSpeed reads.
+        const auto [note, targetLog2] = noteAndTargetLog2 (
+            [&p] (bool, float, double, int, bool) {
+                const SpeedTarget target = targetSpeed (p);
+                return std::pair<int, double> { target.noteIndex, std::log2 (target.speed) };
+            },
+            p.tempoSync, p.repeatRate, p.bpm, p.rateRange, p.power);
+        noteIndex = note;
+        targetLog2Speed = targetLog2;
+
+        const float g = wowFlutterScale ([] (float wf, float w) { return std::exp2 (wf / 5.0f) * std::exp2 (1.2f * w); },
+                                         p.wf, wear);
+        wowDepth = kWowDepth * g;
+        flutterDepth = kFlutterDepth * g;
+        rippleDepth = kRippleDepth * g;
+    }
 
     motorCoef = motorCoefFor (
         [] (float torque, bool slowGlide, double rate) {
@@ -126,23 +135,25 @@ void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs) no
         },
         p.torque, ! p.power || spinningUp, fs);
 
-    const float g = wowFlutterScale ([] (float wf, float w) { return std::exp2 (wf / 5.0f) * std::exp2 (1.2f * w); },
-                                     p.wf, wear);
-    wowDepth = kWowDepth * g;
-    flutterDepth = kFlutterDepth * g;
-    rippleDepth = kRippleDepth * g;
-    sampleRate = fs;
-    wowIncrement = wowIncrementFor (wowDrift, fs);
-    flutterIncrement = kFlutterHz / fs;
-    rippleIncrement = kRippleHz / fs;
+    if (! sameBits (incrementsRate, fs))
+    {
+        sampleRate = incrementsRate = fs;
+        wowIncrement = wowIncrementFor (wowDrift, fs);
+        flutterIncrement = kFlutterHz / fs;
+        rippleIncrement = kRippleHz / fs;
+    }
 
     // Keyed by every setting lfoRateHz reads.
-    const double increment = lfoIncrementFor ([&p] (bool, float, double, double rate) { return lfoRateHz (p) / rate; },
-                                              p.tempoSync, p.lfoRate, p.bpm, fs);
+    const double increment = sameSettings ? lfoIncrement
+                                          : lfoIncrementFor ([&p] (bool, float, double, double rate) { return lfoRateHz (p) / rate; },
+                                                             p.tempoSync, p.lfoRate, p.bpm, fs);
     const bool newCurve = increment != lfoIncrement || p.lfoWave != lfoWave;
     lfoIncrement = increment;
-    lfoDepth = lfoDepthOctaves (p.lfoDepth);
-    lfoWave = p.lfoWave;
+    if (! sameSettings)
+    {
+        lfoDepth = lfoDepthOctaves (p.lfoDepth);
+        lfoWave = p.lfoWave;
+    }
 
     // A synced LFO follows the host: a cycle starts at every whole period from bar zero.
     if (p.tempoSync && p.hasPpq && p.isPlaying)

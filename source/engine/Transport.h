@@ -265,11 +265,14 @@ struct TapeTransport : TapeMotion
 
     // Per block.
     int noteIndex = -1;
+    double incrementsRate = 0.0;   // the rate the wow, flutter and ripple steps are for
 
     void reset() noexcept;
 
     // Target, motor, modulation depths and the LFO's rate and phase lock for a block.
-    void beginBlock (const EngineParams& params, float wear, double newSampleRate) noexcept;
+    // sameSettings says that params up to the host's play position, wear and the rate
+    // are those of the last call: what comes from them alone then stands.
+    void beginBlock (const EngineParams& params, float wear, double newSampleRate, bool sameSettings = false) noexcept;
 
     // After the block set-up: the motor glides slowly while far below its target.
     void updateSpinUp (bool power) noexcept;

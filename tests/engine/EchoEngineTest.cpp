@@ -453,3 +453,54 @@ TEST (EchoEngine, SpringsPauseWhileTheModeLeavesThemOutAndResume)
     render (*engine, resumed, 256);
     EXPECT_GT (peakOf (resumed.left), 0.03f * ringing);
 }
+
+TEST (EchoEngine, ASettingChangedAfterSteadyBlocksTakesEffect)
+{
+    // Blocks with unchanged settings reuse their set-up: any one setting changed after a
+    // second of them must change what comes out.
+    struct Case { const char* name; std::function<void (EngineParams&)> change; };
+    const Case cases[] {
+        { "mode", [] (EngineParams& p) { p.mode = 1; } },
+        { "input", [] (EngineParams& p) { p.input = 0; } },
+        { "instrument volume", [] (EngineParams& p) { p.instVol = 7.0f; } },
+        { "bass", [] (EngineParams& p) { p.bass = 8.0f; } },
+        { "reverb volume", [] (EngineParams& p) { p.reverbVol = 8.0f; } },
+        { "repeat rate", [] (EngineParams& p) { p.repeatRate = 7.0f; } },
+        { "intensity", [] (EngineParams& p) { p.intensity = 7.0f; } },
+        { "echo volume", [] (EngineParams& p) { p.echoVol = 8.0f; } },
+        { "output level", [] (EngineParams& p) { p.hml = 2; } },
+        { "echo cancel", [] (EngineParams& p) { p.echoOn = false; } },
+        { "rate range", [] (EngineParams& p) { p.rateRange = 2; } },
+        { "condition", [] (EngineParams& p) { p.condition = 8.0f; } },
+        { "wow and flutter", [] (EngineParams& p) { p.wf = 10.0f; } },
+        { "torque", [] (EngineParams& p) { p.torque = 8.0f; p.repeatRate = 6.0f; } },
+        { "LFO rate", [] (EngineParams& p) { p.lfoRate = 9.0f; } },
+        { "LFO wave", [] (EngineParams& p) { p.lfoWave = kLfoSquare; } },
+        { "LFO depth", [] (EngineParams& p) { p.lfoDepth = 10.0f; } },
+        { "master", [] (EngineParams& p) { p.master = 4.0f; } },
+        { "tempo", [] (EngineParams& p) { p.tempoSync = true; p.bpm = 100.0; } },
+    };
+    const double fs = 48000.0;
+    const int block = 64;
+    auto render = [&] (const std::function<void (EngineParams&)>& change) {
+        auto engine = makeEngine (fs, [] (EngineParams& p) {
+            p.mode = 9;
+            p.lfoDepth = 4.0f;
+        });
+        Stereo s = sine (96000, 0.3f, 330.0, fs);
+        kelotest::render (*engine, s, block, true, [&] (std::size_t start) {
+            if (start == 48000 && change)
+                change (engine->params);
+        });
+        return s;
+    };
+
+    const Stereo unchanged = render ({});
+    for (const auto& c : cases)
+    {
+        const Stereo changed = render (c.change);
+        const auto changeAt = changed.left.begin() + 48000;
+        EXPECT_TRUE (std::equal (changed.left.begin(), changeAt, unchanged.left.begin())) << c.name;
+        EXPECT_FALSE (std::equal (changeAt, changed.left.end(), unchanged.left.begin() + 48000)) << c.name;
+    }
+}
