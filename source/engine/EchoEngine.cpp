@@ -266,11 +266,14 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
 
         for (int j = runStart; j < n; ++j)
         {
-            c.dropout[j] = dropping ? dropouts.next (b.wear, sampleRate, rng) : 1.0f;
+            if (dropping)
+                c.dropout[j] = dropouts.next (b.wear, sampleRate, rng);
             c.hissL[j] = hissL.next (b.hiss, (float) rng.next());
             c.hissR[j] = Dual ? hissR.next (b.hiss, (float) rng.next()) : c.hissL[j];
         }
     }
+    if (! dropping)
+        std::fill (c.dropout, c.dropout + n, 1.0f);
     voices[0].noiseState = hissL.state;
     voices[1].noiseState = hissR.state;
 
