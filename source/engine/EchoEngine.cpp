@@ -68,7 +68,10 @@ EchoEngine::BlockSetup EchoEngine::beginBlock() noexcept
     const BlockSetup b = settingsSetup;
 
     transport.beginBlock (params, b.wear, sampleRate, sameSettings);
-    updateFilters (b.wear);
+    // The filters follow the settings and the speed: with both as they were, they stand.
+    const float speed = (float) transport.smoothedSpeed();
+    if (! (sameSettings && sameBits (speed, filterSpeed)))
+        updateFilters (b.wear, speed);
     transport.updateSpinUp (params.power);
 
     if (firstBlock)
@@ -112,9 +115,10 @@ EchoEngine::BlockSetup EchoEngine::fromSettings() noexcept
     return b;
 }
 
-void EchoEngine::updateFilters (float wear) noexcept
+void EchoEngine::updateFilters (float wear, float speed) noexcept
 {
-    const ToneSettings settings = toneSettings (params, wear, (float) transport.smoothedSpeed());
+    filterSpeed = speed;
+    const ToneSettings settings = toneSettings (params, wear, speed);
     const ToneKey key = toneKeyOf (toneKey, settings);
     if (filterKey == key)
         return;

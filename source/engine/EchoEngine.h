@@ -131,6 +131,7 @@ private:
     TapeDropouts dropouts;
     std::optional<ToneKey> filterKey;   // empty until the first design after preparing
     LastResult<ToneKey, ToneSettings> toneKeyOf;
+    float filterSpeed = 0.0f;   // the speed of the last filter update
 
     // The block set-up's library calls, for the settings they were last made for.
     LastResult<float, float, int> feedbackFor;
@@ -152,7 +153,7 @@ private:
     BlockSetup beginBlock() noexcept;
     BlockSetup fromSettings() noexcept;
     bool sameSettingsAsMade() const noexcept;
-    void updateFilters (float wear) noexcept;
+    void updateFilters (float wear, float speed) noexcept;
     template <bool Dual>
     void processShape (float* samplesL, float* samplesR, int numSamples, const BlockSetup& b, BlockShape shape,
                        BlockMeasures& m) noexcept;

@@ -32,10 +32,18 @@ inline double sinTwoPi (double x) noexcept
     return z + z * z2 * p;
 }
 
-// Whether two doubles have the same bits (unlike ==, which equates 0 and -0 and never NaN).
+// Whether two values have the same bits (unlike ==, which equates 0 and -0 and never NaN).
 inline bool sameBits (double a, double b) noexcept
 {
     std::uint64_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+
+inline bool sameBits (float a, float b) noexcept
+{
+    std::uint32_t x, y;
     std::memcpy (&x, &a, sizeof (x));
     std::memcpy (&y, &b, sizeof (y));
     return x == y;
