@@ -242,6 +242,15 @@ namespace
     inline void storePair (float* a, Floats v) noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (a), v); }
     inline void storeHighPair (float* b, Floats v) noexcept { _mm_storeh_pi (reinterpret_cast<__m64*> (b), v); }
 
+    // (a, b) and back.
+    inline Doubles bothOf (const double& a, const double& b) noexcept { return _mm_loadh_pd (_mm_load_sd (&a), &b); }
+
+    inline void storeBoth (double& a, double& b, Doubles v) noexcept
+    {
+        _mm_storel_pd (&a, v);
+        _mm_storeh_pd (&b, v);
+    }
+
     // Every spring's modulation, tap and loop low-pass, one lane per spring (tank t,
     // spring k in lane 2 t + k; lanes without a spring idle at zero), held in locals
     // for a stretch of samples.
@@ -266,15 +275,9 @@ namespace
             for (std::size_t l = 0; l < numLanes; ++l)
             {
                 SpringLine& sl = *lines[l];
-                const std::size_t h = l / 2, e = l % 2;
+                const std::size_t e = l % 2;
                 line[l] = &sl;
                 countdown[l] = sl.modSyncCountdown;
-                phase[h][e] = sl.modPhase;
-                increment[h][e] = sl.modIncrement;
-                s[h][e] = sl.modSine.s;
-                c[h][e] = sl.modSine.c;
-                ds[h][e] = sl.modSine.ds;
-                dc[h][e] = sl.modSine.dc;
                 written[l] = sl.writeIndex;
                 ringSize[l] = sl.ringSize;
                 ringSizeF[l] = static_cast<float> (sl.ringSize);
@@ -285,19 +288,33 @@ namespace
                 feedback[l] = loopGain[l];
                 inputGain[l] = kSpringInputGain[e];
             }
+            for (std::size_t h = 0; h < NumTanks; ++h)
+            {
+                const SpringLine& a = *lines[2 * h];
+                const SpringLine& b = *lines[2 * h + 1];
+                phase[h] = bothOf (a.modPhase, b.modPhase);
+                increment[h] = bothOf (a.modIncrement, b.modIncrement);
+                s[h] = bothOf (a.modSine.s, b.modSine.s);
+                c[h] = bothOf (a.modSine.c, b.modSine.c);
+                ds[h] = bothOf (a.modSine.ds, b.modSine.ds);
+                dc[h] = bothOf (a.modSine.dc, b.modSine.dc);
+            }
         }
 
         void putBack() const noexcept
         {
+            for (std::size_t h = 0; h < NumTanks; ++h)
+            {
+                SpringLine& a = *line[2 * h];
+                SpringLine& b = *line[2 * h + 1];
+                storeBoth (a.modPhase, b.modPhase, phase[h]);
+                storeBoth (a.modSine.s, b.modSine.s, s[h]);
+                storeBoth (a.modSine.c, b.modSine.c, c[h]);
+            }
             for (std::size_t l = 0; l < numLanes; ++l)
             {
-                SpringLine& sl = *line[l];
-                const std::size_t h = l / 2, e = l % 2;
-                sl.modPhase = phase[h][e];
-                sl.modSine.s = s[h][e];
-                sl.modSine.c = c[h][e];
-                sl.modSyncCountdown = countdown[l];
-                sl.dampState = state[l];
+                line[l]->modSyncCountdown = countdown[l];
+                line[l]->dampState = state[l];
             }
         }
 
