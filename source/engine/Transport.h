@@ -203,21 +203,36 @@ protected:
         lfoSinePhase = lfoPhase;
     }
 
-    // A sample that draws nothing: no drift update and no new LFO period. The wow and
-    // flutter sines rotate in wowFlutter. With settled the glide, and with steadyPower the
-    // power of two, are known to stay as they are.
-    template <bool LfoOn>
-    KELO_ALWAYS_INLINE double steadySpeed (PhaseRotorPair& wowFlutter, double wowOffset, double noiseOffset, bool settled,
-                                           bool steadyPower) noexcept
+    // What the samples of a run after its first need: the LFO; without it, the glide or a
+    // power of two that can change; or neither, for a steady tape.
+    enum class RunKind
     {
-        if (! settled)
+        steady,
+        gliding,
+        lfo
+    };
+
+    // A glide whose step gives back the same bits stays where it is.
+    bool glideSettled() const noexcept
+    {
+        return sameBits (log2Speed + (targetLog2Speed - log2Speed) * motorCoef, log2Speed);
+    }
+
+    // A sample that draws nothing: no drift update and no new LFO period. The wow and
+    // flutter sines rotate in wowFlutter; a settled glide is left where it is.
+    template <RunKind Kind>
+    KELO_ALWAYS_INLINE double steadySpeed (PhaseRotorPair& wowFlutter, double wowOffset, double noiseOffset, bool settled) noexcept
+    {
+        if (Kind != RunKind::steady && ! settled)
             glide();
         advancePhases();
         wowFlutter.advance();
         rippleSine.advance();
         const double mod = modulation (wowFlutter.s[0], wowFlutter.s[1], wowFlutter.c[1], rippleSine.s, wowOffset, noiseOffset);
-        if (! LfoOn)
-            return (steadyPower ? lastPower : powerOf (log2Speed + lfoDepth * 0.0)) * (1.0 + mod);
+        if (Kind == RunKind::steady)
+            return lastPower * (1.0 + mod);
+        if (Kind == RunKind::gliding)
+            return powerOf (log2Speed + lfoDepth * 0.0) * (1.0 + mod);
 
         lfoPhase += lfoIncrement;
         const double lfo = lfoValue (lfoSyncCountdown == 0);
@@ -225,25 +240,18 @@ protected:
     }
 
     // The samples of a run after its first, up to end, on a copy that stays in registers.
-    template <bool LfoOn, typename Take>
-    int steadyRun (int end, Take& take) noexcept
+    template <RunKind Kind, typename Take>
+    int steadyRun (int end, Take& take, bool settled) noexcept
     {
         TapeMotion m = *this;
         const double wowOffset = 0.6 * m.wowDrift, noiseOffset = 0.4 * m.flutterNoise;
-
-        // A glide whose step gives back the same bits stays where it is.
-        const double glided = m.log2Speed + (m.targetLog2Speed - m.log2Speed) * m.motorCoef;
-        const bool settled = sameBits (glided, m.log2Speed);
-        // So does the power of a settled exponent without the LFO.
-        const bool steadyPower = settled && ! LfoOn && ! (m.log2Speed + m.lfoDepth * 0.0 != m.lastExponent);
-
         PhaseRotorPair wowFlutter (m.wowSine, m.flutterSine);
         int done = 1;
         while (done < end)
         {
-            if (LfoOn && m.lfoWrapsNext())
+            if (Kind == RunKind::lfo && m.lfoWrapsNext())
                 break;
-            const double speed = m.template steadySpeed<LfoOn> (wowFlutter, wowOffset, noiseOffset, settled, steadyPower);
+            const double speed = m.template steadySpeed<Kind> (wowFlutter, wowOffset, noiseOffset, settled);
             ++done;
             if (! take (speed))
                 break;
@@ -292,7 +300,13 @@ struct TapeTransport : TapeMotion
         const int end = std::min (count, kDriftIntervalSamples - indexInBlock % kDriftIntervalSamples);
         if (end <= 1)
             return 1;
-        return lfoDepth > 0.0 ? steadyRun<true> (end, take) : steadyRun<false> (end, take);
+        const bool settled = glideSettled();
+        if (lfoDepth > 0.0)
+            return steadyRun<RunKind::lfo> (end, take, settled);
+        // Without the LFO a settled glide asks for the same power of two all run long.
+        if (settled && ! (log2Speed + lfoDepth * 0.0 != lastExponent))
+            return steadyRun<RunKind::steady> (end, take, true);
+        return steadyRun<RunKind::gliding> (end, take, settled);
     }
 
     double smoothedSpeed() const noexcept;
