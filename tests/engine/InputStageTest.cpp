@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using namespace keloecho;
@@ -138,6 +141,48 @@ TEST (MixGains, GlideWithTheirTimeConstants)
     EXPECT_NEAR (g.value.echo, 1.0f - std::exp (-1.0f), 1e-3f);
     EXPECT_NEAR (g.value.dry, 1.0f - std::exp (-1.0f), 1e-3f);
     EXPECT_NEAR (g.value.power, std::exp (-0.02f / 0.35f), 1e-3f);
+}
+
+// The engine skips the steps of a settled glide: settled must mean that a step changes no bit,
+// and it must hold from then on, at any rate, towards silence as towards a level.
+TEST (MixGains, ASettledGlideStaysWhereItIsToTheBit)
+{
+    struct Case
+    {
+        double rate;
+        MixGains from, to;
+    };
+    const Case cases[] {
+        { 8000.0, { 1, 0, 0, 0, 0, 0 }, { 0, 1, 2.2f, 0.5f, 1, 1 } },
+        { 192000.0, { 0, 2, 2.2f, 1, 1, 0 }, { 1, 0, 0, 1.9952623f, 0, 1 } },
+    };
+    const auto bitsOf = [] (const MixGains& g) {
+        std::array<std::uint32_t, 6> bits {};
+        std::memcpy (bits.data(), &g, sizeof g);
+        return bits;
+    };
+
+    for (const Case& c : cases)
+    {
+        SmoothedGains g;
+        g.setSampleRate (c.rate);
+        g.value = c.from;
+        long firstSettled = -1, unsettledAfter = 0, movedWhileSettled = 0;
+        for (long i = 0; i < 2000000; ++i)
+        {
+            const bool settled = g.settled (c.to);
+            const auto before = bitsOf (g.value);
+            g.step (c.to);
+            if (settled && firstSettled < 0)
+                firstSettled = i;
+            unsettledAfter += firstSettled >= 0 && ! settled ? 1 : 0;
+            movedWhileSettled += settled && bitsOf (g.value) != before ? 1 : 0;
+        }
+        EXPECT_GT (firstSettled, 0) << c.rate;
+        EXPECT_EQ (unsettledAfter, 0) << c.rate;
+        EXPECT_EQ (movedWhileSettled, 0) << c.rate;
+        EXPECT_FALSE (g.settled (c.from)) << c.rate;
+    }
 }
 
 TEST (InputStage, InstrumentSwitchedToNormalPassesOnlyTheDirectSignal)
