@@ -382,13 +382,17 @@ struct Tape
         // The four taps of each read side by side, unless one of them wraps: every slot must
         // lie in [1, size - 3].
         const __m128i zero = _mm_setzero_si128(), beyond = _mm_set1_epi32 (static_cast<int> (size - 2));
+        const __m128i ramp = _mm_set_epi32 (3, 2, 1, 0);
         for (; j + 4 <= n; j += 4)
         {
             __m128i inside = _mm_set1_epi32 (-1);
+            bool consecutive[3];
             for (int k = 0; k < heads; ++k)
             {
                 const __m128i s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (slots[k] + j));
                 inside = _mm_and_si128 (inside, _mm_and_si128 (_mm_cmpgt_epi32 (s, zero), _mm_cmplt_epi32 (s, beyond)));
+                const __m128i followOn = _mm_add_epi32 (_mm_shuffle_epi32 (s, _MM_SHUFFLE (0, 0, 0, 0)), ramp);
+                consecutive[k] = _mm_movemask_epi8 (_mm_cmpeq_epi32 (s, followOn)) == 0xffff;
             }
             if (_mm_movemask_epi8 (inside) != 0xffff)
                 break;
@@ -398,9 +402,9 @@ struct Tape
             {
                 const int* const s = slots[k] + j;
                 const __m128 f = _mm_loadu_ps (fractions[k] + j), w = _mm_set1_ps (weights[k]);
-                sumL = _mm_add_ps (sumL, _mm_mul_ps (catmullRomAt (left, s, f), w));
+                sumL = _mm_add_ps (sumL, _mm_mul_ps (catmullRomAt (left, s, consecutive[k], f), w));
                 if (BothTracks)
-                    sumR = _mm_add_ps (sumR, _mm_mul_ps (catmullRomAt (right, s, f), w));
+                    sumR = _mm_add_ps (sumR, _mm_mul_ps (catmullRomAt (right, s, consecutive[k], f), w));
             }
             const __m128 g = _mm_loadu_ps (gain + j);
             _mm_storeu_ps (sumsL + j, _mm_mul_ps (sumL, g));
@@ -439,13 +443,25 @@ private:
 
 #if defined(__SSE2__)
     // catmullRom of four reads at once, at slots s[0..3] (none wrapping) and fractions f.
-    static __m128 catmullRomAt (const float* track, const int* s, __m128 f) noexcept
+    // Where the four slots follow one another, each tap of the four reads is one load.
+    static __m128 catmullRomAt (const float* track, const int* s, bool consecutive, __m128 f) noexcept
     {
-        __m128 ym1 = _mm_loadu_ps (track + s[0] - 1);
-        __m128 y0 = _mm_loadu_ps (track + s[1] - 1);
-        __m128 y1 = _mm_loadu_ps (track + s[2] - 1);
-        __m128 y2 = _mm_loadu_ps (track + s[3] - 1);
-        _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+        __m128 ym1, y0, y1, y2;
+        if (consecutive)
+        {
+            ym1 = _mm_loadu_ps (track + s[0] - 1);
+            y0 = _mm_loadu_ps (track + s[0]);
+            y1 = _mm_loadu_ps (track + s[0] + 1);
+            y2 = _mm_loadu_ps (track + s[0] + 2);
+        }
+        else
+        {
+            ym1 = _mm_loadu_ps (track + s[0] - 1);
+            y0 = _mm_loadu_ps (track + s[1] - 1);
+            y1 = _mm_loadu_ps (track + s[2] - 1);
+            y2 = _mm_loadu_ps (track + s[3] - 1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+        }
 
         const __m128 half = _mm_set1_ps (0.5f);
         const __m128 v = _mm_sub_ps (y0, y1);

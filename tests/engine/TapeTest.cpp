@@ -345,6 +345,15 @@ TEST (TapeReads, SumsOfHeadsMatchReadingEachSlotOnItsOwn)
     };
     const Edge edges[] { { 1, 0, 0 }, { size - 3, 1, 2 }, { 0, 2, 0 }, { size - 2, 5, 1 }, { size - 1, 9, 2 }, { 0, 22, 1 } };
 
+    // Slots one apart (taps loaded as they lie) and seven apart; the first ones up against the
+    // end of the loop.
+    struct Spacing
+    {
+        int first, step;
+    };
+    const Spacing spacings[] { { 1000, 7 }, { 1000, 1 }, { size - 3 - (n - 1), 1 } };
+
+    for (const Spacing& spacing : spacings)
     for (const Edge& edge : edges)
     {
         int slots[3][n];
@@ -354,7 +363,7 @@ TEST (TapeReads, SumsOfHeadsMatchReadingEachSlotOnItsOwn)
             gain[j] = 1.0f - 0.03f * (float) j;
             for (int k = 0; k < 3; ++k)
             {
-                slots[k][j] = 1000 + 7 * j + 300 * k;
+                slots[k][j] = k == 0 ? spacing.first + spacing.step * j : 1000 + spacing.step * j + 300 * k;
                 fractions[k][j] = (float) ((j * 5 + k * 3) % 11) / 10.0f;
             }
         }
@@ -382,7 +391,8 @@ TEST (TapeReads, SumsOfHeadsMatchReadingEachSlotOnItsOwn)
                 expectedR *= gain[j];
                 bad += sameBits (sumL[j], expectedL) && sameBits (sumR[j], expectedR) && sameBits (leftOnly[j], expectedL) && untouched[j] == 123.0f ? 0 : 1;
             }
-            EXPECT_EQ (bad, 0) << "slot " << edge.slot << " at sample " << edge.sample << ", " << heads << " heads";
+            EXPECT_EQ (bad, 0) << "slots from " << spacing.first << " by " << spacing.step << ", slot " << edge.slot << " at sample "
+                               << edge.sample << ", " << heads << " heads";
         }
     }
 }
