@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace keloecho
 {
@@ -32,18 +33,14 @@ inline double sinTwoPi (double x) noexcept
     return z + z * z2 * p;
 }
 
-// Whether two values have the same bits (unlike ==, which equates 0 and -0 and never NaN).
-inline bool sameBits (double a, double b) noexcept
+// Whether two floats or doubles have the same bits (unlike ==, which equates 0 and -0
+// and never NaN).
+template <typename Value>
+inline bool sameBits (Value a, Value b) noexcept
 {
-    std::uint64_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
-}
-
-inline bool sameBits (float a, float b) noexcept
-{
-    std::uint32_t x, y;
+    using Bits = std::conditional_t<sizeof (Value) == sizeof (std::uint64_t), std::uint64_t, std::uint32_t>;
+    static_assert (sizeof (Value) == sizeof (Bits));
+    Bits x, y;
     std::memcpy (&x, &a, sizeof (x));
     std::memcpy (&y, &b, sizeof (y));
     return x == y;
