@@ -537,8 +537,8 @@ namespace
         }
     }
     // The chain's lanes into the rings: four samples at a time, the lanes turned into
-    // rows, while no ring wraps; then each ring on its own in at most two runs, before
-    // and after its wrap; then the mirror slots.
+    // rows, while no ring wraps; the rest sample by sample, or where a ring wraps each
+    // ring on its own in at most two runs, before and after its wrap; then the mirror slots.
     template <std::size_t NumLanes>
     void writeRings (SpringLine* const (&line)[NumLanes], const Floats* chain, int n) noexcept
     {
@@ -564,6 +564,13 @@ namespace
                 _mm_storeu_ps (ring[2] + j, _mm_movelh_ps (high01, high23));
                 _mm_storeu_ps (ring[3] + j, _mm_movehl_ps (high23, high01));
             }
+        }
+
+        if (n <= straight)
+        {
+            for (; j < n; ++j)
+                for (std::size_t l = 0; l < NumLanes; ++l)
+                    ring[l][j] = chain[j][l];
         }
 
         for (std::size_t l = 0; l < NumLanes; ++l)
