@@ -253,6 +253,11 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
 
     // Run by run: the transport's draws come first in a sample and only at the start of
     // a run, so the others' draws for the run's samples can follow it.
+    auto drawHiss = [&] (int j) noexcept {
+        c.hissL[j] = hissL.next (b.hiss, (float) rng.next());
+        c.hissR[j] = Dual ? hissR.next (b.hiss, (float) rng.next()) : c.hissL[j];
+    };
+
     int n = 0;
     bool more = true;   // whether the next sample can be in the chunk
     while (more && n < limit)
@@ -268,12 +273,26 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
             return more;
         });
 
-        for (int j = runStart; j < n; ++j)
+        if (dropping)
         {
-            if (dropping)
-                c.dropout[j] = dropouts.next (b.wear, sampleRate, rng);
-            c.hissL[j] = hissL.next (b.hiss, (float) rng.next());
-            c.hissR[j] = Dual ? hissR.next (b.hiss, (float) rng.next()) : c.hissL[j];
+            // A worn tape: up to a dropout decision only the hiss draws; a decision draws first.
+            for (int j = runStart; j < n;)
+            {
+                const int quiet = dropouts.undecided (n - j);
+                dropouts.glide (c.dropout + j, quiet);
+                for (const int end = j + quiet; j < end; ++j)
+                    drawHiss (j);
+                if (j < n)
+                {
+                    c.dropout[j] = dropouts.next (b.wear, sampleRate, rng);
+                    drawHiss (j++);
+                }
+            }
+        }
+        else
+        {
+            for (int j = runStart; j < n; ++j)
+                drawHiss (j);
         }
     }
     if (! dropping)

@@ -348,6 +348,20 @@ struct TapeDropouts
         return gain;
     }
 
+    // How many of the next samples, at most limit, next would glide without a decision.
+    int undecided (int limit) const noexcept { return countdown < 2 ? 0 : std::min (limit, countdown - 1); }
+
+    // The gains of count such samples, as next gives them to a tape that drops out.
+    void glide (float* gains, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            gain += (target - gain) * kDropoutGlide;
+            gains[i] = gain;
+        }
+        countdown -= count;
+    }
+
 private:
     static constexpr double kDropoutWear = 0.25;   // wear above which the tape drops out
     static constexpr float kDropoutGlide = 0.0015f;

@@ -419,6 +419,38 @@ TEST (TapeDropouts, AGoodTapeNeverDropsOut)
     EXPECT_EQ (rng.state, reference.state);
 }
 
+TEST (TapeDropouts, GlidesBetweenDecisionsGiveWhatNextGives)
+{
+    // Chunks of all lengths, split where a decision falls, as the engine plans them.
+    const float wear = 0.9f;
+    TapeDropouts bySample, byGlide;
+    XorShift32 rngBySample, rngByGlide;
+    const int chunkSizes[] { 64, 1, 17, 63, 5, 2 };
+    float lowest = 1.0f;
+    for (int chunk = 0; chunk < 6000; ++chunk)
+    {
+        const int n = chunkSizes[chunk % 6];
+        std::vector<float> expected ((std::size_t) n), gains ((std::size_t) n);
+        for (auto& g : expected)
+        {
+            g = bySample.next (wear, 48000.0, rngBySample);
+            lowest = std::min (lowest, g);
+        }
+        for (int j = 0; j < n;)
+        {
+            const int quiet = byGlide.undecided (n - j);
+            byGlide.glide (gains.data() + j, quiet);
+            j += quiet;
+            if (j < n)
+                gains[(std::size_t) j++] = byGlide.next (wear, 48000.0, rngByGlide);
+        }
+        ASSERT_EQ (gains, expected) << "chunk " << chunk;
+        ASSERT_EQ (rngByGlide.state, rngBySample.state) << "chunk " << chunk;
+        ASSERT_EQ (byGlide.countdown, bySample.countdown) << "chunk " << chunk;
+    }
+    EXPECT_LT (lowest, 0.9f);   // the glides went into dips and out again
+}
+
 TEST (TapeDropouts, AWornTapeDipsAtRandomDecisions)
 {
     const double fs = 48000.0;
