@@ -286,20 +286,54 @@ struct Tape
             && stamp[cursor.slot] <= newest[0] - distance && newest[n - 1] - distance < stamp[edgeSlot])
         {
             std::int64_t s = cursor.slot;
-            double here = stamp[s], next = stamp[s + 1];
-            for (int j = 0; j < n; ++j)
+#if defined(__SSE2__)
+            const __m128d d = _mm_set1_pd (distance);
+            const __m128i ramp = _mm_set_epi32 (4, 3, 2, 1);
+#endif
+            for (int j = 0; j < n;)
             {
-                const double t = newest[j] - distance;
-                target[j] = t;
-                while (next <= t)
+#if defined(__SSE2__)
+                // Mostly the walk moves one slot a read: four reads at a time lie in the four
+                // slots after s where each of those stamps is at or before its read's target
+                // and the stamp after it is beyond.
+                if (j + 4 <= n && s + 5 <= edgeSlot)
                 {
-                    ++s;
-                    here = next;
-                    next = stamp[s + 1];
+                    const double* const at = stamp + s + 1;
+                    const __m128d ta = _mm_sub_pd (_mm_loadu_pd (newest + j), d), tb = _mm_sub_pd (_mm_loadu_pd (newest + j + 2), d);
+                    const __m128d a0 = _mm_loadu_pd (at), a1 = _mm_loadu_pd (at + 2);
+                    const __m128d b0 = _mm_loadu_pd (at + 1), b1 = _mm_loadu_pd (at + 3);
+                    const __m128d inA = _mm_and_pd (_mm_cmple_pd (a0, ta), _mm_cmplt_pd (ta, b0));
+                    const __m128d inB = _mm_and_pd (_mm_cmple_pd (a1, tb), _mm_cmplt_pd (tb, b1));
+                    if (_mm_movemask_pd (_mm_and_pd (inA, inB)) == 3)
+                    {
+                        _mm_storeu_pd (target + j, ta);
+                        _mm_storeu_pd (target + j + 2, tb);
+                        _mm_storeu_pd (t0 + j, a0);
+                        _mm_storeu_pd (t0 + j + 2, a1);
+                        _mm_storeu_pd (t1 + j, b0);
+                        _mm_storeu_pd (t1 + j + 2, b1);
+                        _mm_storeu_si128 (reinterpret_cast<__m128i*> (slot + j), _mm_add_epi32 (_mm_set1_epi32 (static_cast<int> (s)), ramp));
+                        s += 4;
+                        j += 4;
+                        continue;
+                    }
                 }
-                slot[j] = static_cast<int> (s);
-                t0[j] = here;
-                t1[j] = next;
+#endif
+                double here = stamp[s], next = stamp[s + 1];
+                for (const int end = std::min (j + 4, n); j < end; ++j)
+                {
+                    const double t = newest[j] - distance;
+                    target[j] = t;
+                    while (next <= t)
+                    {
+                        ++s;
+                        here = next;
+                        next = stamp[s + 1];
+                    }
+                    slot[j] = static_cast<int> (s);
+                    t0[j] = here;
+                    t1[j] = next;
+                }
             }
             cursor = { cursor.index + (s - cursor.slot), s };
             return;

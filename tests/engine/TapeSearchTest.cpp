@@ -251,6 +251,8 @@ TEST (TapeSearch, RunsOfReadsFindWhatTheWalkFinds)
     const auto half = [] (double t) { return t < 7.5 ? 1.0 : 0.5; };
     const auto nearTheOldest = [] (int, long) { return (86016.0 - 56029.5) / 8000.0; };
     const auto longer = [] (int head, long) { return 1.5 * kHeadDistanceSeconds[head]; };
+    // The heads move two slots in one sample, none in the next.
+    const auto jittery = [] (double t) { return 1.0 + 0.6 * std::sin (2.0 * 3.14159265358979 * 15000.0 * t); };
     const auto atTheRecordHead = [] (int head, long) { return head == 0 ? 0.0 : kHeadDistanceSeconds[head]; };
 
     // Long enough for every head to pass the end of the ring inside a run.
@@ -262,7 +264,8 @@ TEST (TapeSearch, RunsOfReadsFindWhatTheWalkFinds)
             { 0.5, { true, true, true }, nominal, longer },
             { 0.5, { true, true, true }, nominal },
             { 0.1, { true, true, true }, nominal, atTheRecordHead },
-            { 0.5, { true, true, true }, nominal } } },
+            { 0.5, { true, true, true }, nominal },
+            { 1.0, { true, true, true }, jittery } } },
         { "crawling, then racing from one sample to the next", 192000.0,
           { { 0.5, { true, true, true }, crawl },
             { 2.0, { true, true, true }, fastest },
