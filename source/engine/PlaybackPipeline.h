@@ -68,57 +68,75 @@ public:
 private:
 #if KELO_PIPELINE_LANES
     // Section k sits in vector k % kVectors, in lane group k / kVectors (a group is one
-    // lane a voice). Vector i takes vector i - 1's output lane for lane, from the same step
-    // or (where kDelayed) from the step before, so that no step chains more than two
-    // sections; the first vector takes the last one's output a group on, and the new
-    // sample in group 0. One voice: [s4 s2 s0 -] [s5 s3 s1 -], s5 leaving in lane 0; two
-    // voices: [s0 s0 s3 s3] [s1 s1 s4 s4] [s2 s2 s5 s5], s5 leaving in lanes 2 and 3.
+    // lane a voice). Vector i takes vector i - 1's output lane for lane (see Timing); the
+    // first vector takes the last one's output a group on, and the new sample in group 0.
+    // One voice: [s4 s2 s0 -] [s5 s3 s1 -], s5 leaving in lane 0; two voices:
+    // [s0 s0 s3 s3] [s1 s1 s4 s4] [s2 s2 s5 s5], s5 leaving in lanes 2 and 3.
     static constexpr int kVectors = Voices == 1 ? 2 : 3;
-    static constexpr bool kDelayed[3] { false, false, Voices == 2 };
     static constexpr int kGroups = (kSections + kVectors - 1) / kVectors;
     static constexpr int kOutputLane = Voices == 1 ? 0 : 2;
-
-    // Steps from a sample's entry to its way through vector i, and from group to group.
-    static constexpr int delayBefore (int vector) noexcept
-    {
-        int d = 0;
-        for (int i = 1; i <= vector; ++i)
-            d += kDelayed[i] ? 1 : 0;
-        return d;
-    }
-    static constexpr int kRound = 1 + delayBefore (kVectors - 1);
-    static constexpr int kLag = (kGroups - 1) * kRound + delayBefore (kVectors - 1);   // steps until a sample leaves
 
     static constexpr int groupOf (int lane) noexcept { return Voices == 1 ? (lane < 3 ? 2 - lane : 3) : lane / 2; }
     static constexpr int sectionOf (int vector, int lane) noexcept { return groupOf (lane) * kVectors + vector; }
     static constexpr bool isIdle (int vector, int lane) noexcept { return sectionOf (vector, lane) >= kSections; }
 
-    // How many steps behind the newest sample a lane works.
-    static constexpr int lagOf (int vector, int lane) noexcept { return groupOf (lane) * kRound + delayBefore (vector); }
-
-    // Which lanes work on a sample of the run while it fills (reached[t], t < kLag) and
-    // drains (reached[min (t, kLag)] and pending[t - n]); idle lanes never take part.
-    struct RunMasks
+    // Whether vector i takes vector i - 1's output in the same step or (delayed) in the next.
+    // Each section chained within a step adds to the dependency chain of every step; each
+    // delay adds to the steps a sample takes through, and so to the steps that fill and
+    // drain the pipeline with only some lanes on the run.
+    template <bool SecondDelayed, bool ThirdDelayed>
+    struct Timing
     {
-        alignas (16) int reached[kLag + 1][kVectors][4];
-        alignas (16) int pending[kLag][kVectors][4];
+        static constexpr bool kDelayed[3] { false, SecondDelayed, ThirdDelayed };
+
+        // Steps from a sample's entry to its way through vector i, and from group to group.
+        static constexpr int delayBefore (int vector) noexcept
+        {
+            int d = 0;
+            for (int i = 1; i <= vector; ++i)
+                d += kDelayed[i] ? 1 : 0;
+            return d;
+        }
+        static constexpr int kRound = 1 + delayBefore (kVectors - 1);
+        static constexpr int kLag = (kGroups - 1) * kRound + delayBefore (kVectors - 1);   // steps until a sample leaves
+
+        // How many steps behind the newest sample a lane works.
+        static constexpr int lagOf (int vector, int lane) noexcept { return groupOf (lane) * kRound + delayBefore (vector); }
+
+        // Which lanes work on a sample of the run while it fills (reached[t], t < kLag) and
+        // drains (reached[min (t, kLag)] and pending[t - n]); idle lanes never take part.
+        struct RunMasks
+        {
+            alignas (16) int reached[kLag + 1][kVectors][4];
+            alignas (16) int pending[kLag][kVectors][4];
+        };
+
+        static constexpr RunMasks makeRunMasks() noexcept
+        {
+            RunMasks m {};
+            for (int i = 0; i < kVectors; ++i)
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    for (int t = 0; t <= kLag; ++t)
+                        m.reached[t][i][lane] = ! isIdle (i, lane) && lagOf (i, lane) <= t ? -1 : 0;
+                    for (int d = 0; d < kLag; ++d)
+                        m.pending[d][i][lane] = lagOf (i, lane) > d ? -1 : 0;
+                }
+            return m;
+        }
+
+        static constexpr RunMasks kRunMasks = makeRunMasks();
     };
 
-    static constexpr RunMasks makeRunMasks() noexcept
-    {
-        RunMasks m {};
-        for (int i = 0; i < kVectors; ++i)
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                for (int t = 0; t <= kLag; ++t)
-                    m.reached[t][i][lane] = ! isIdle (i, lane) && lagOf (i, lane) <= t ? -1 : 0;
-                for (int d = 0; d < kLag; ++d)
-                    m.pending[d][i][lane] = lagOf (i, lane) > d ? -1 : 0;
-            }
-        return m;
-    }
+    // One voice chains two sections a step and lets a sample out after two steps, or one
+    // section a step and out after five: the deeper one is faster on long runs. Two voices
+    // chain two sections a step and let a sample out after three.
+    using Shallow = Timing<false, Voices == 2>;
+    using Deep = Timing<Voices == 1, Voices == 2>;
+    static constexpr int kDeepFrom = 17;   // samples
 
-    static constexpr RunMasks kRunMasks = makeRunMasks();
+    template <typename Timed>
+    static void runTimed (EchoVoice* voices, const float* in, float* out, int n) noexcept;
 
     static LaneMask maskOf (const int (&lanes)[4]) noexcept
     {
@@ -203,13 +221,13 @@ private:
     }
 
     // One step; with masks, the lanes outside them keep their states.
-    template <bool Masked>
+    template <typename Timed, bool Masked>
     static void step (Stage (&s)[kVectors], FloatLanes (&y)[kVectors], FloatLanes input, const LaneMask* masks) noexcept
     {
         FloatLanes next[kVectors];
         for (int i = 0; i < kVectors; ++i)
         {
-            const FloatLanes x = i == 0 ? enter (input, y[kVectors - 1]) : (kDelayed[i] ? y[i - 1] : next[i - 1]);
+            const FloatLanes x = i == 0 ? enter (input, y[kVectors - 1]) : (Timed::kDelayed[i] ? y[i - 1] : next[i - 1]);
             Stage& q = s[i];
             const FloatLanes out = q.b0 * x + q.z1;
             const FloatLanes z1 = q.b1 * x - q.a1 * out + q.z2;
@@ -244,9 +262,9 @@ private:
         }
     }
 
-    static void output (float* out, int t, FloatLanes last) noexcept
+    static void output (float* out, int sample, FloatLanes last) noexcept
     {
-        float* const to = out + (t - kLag) * Voices;
+        float* const to = out + sample * Voices;
  #if defined(__SSE2__)
         if constexpr (Voices == 2)
         {
@@ -264,9 +282,21 @@ private:
 template <int Voices>
 void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* out, int n) noexcept
 {
+    if (n >= kDeepFrom)
+        runTimed<Deep> (voices, in, out, n);
+    else
+        runTimed<Shallow> (voices, in, out, n);
+}
+
+template <int Voices>
+template <typename Timed>
+void PlaybackPipeline<Voices>::runTimed (EchoVoice* voices, const float* in, float* out, int n) noexcept
+{
     if (n <= 0)
         return;
 
+    constexpr int kLag = Timed::kLag;
+    constexpr const auto& kRunMasks = Timed::kRunMasks;
     Stage s[kVectors];
     for (int i = 0; i < kVectors; ++i)
         s[i] = load (voices, i);
@@ -279,21 +309,21 @@ void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* o
     {
         for (int i = 0; i < kVectors; ++i)
             masks[i] = maskOf (kRunMasks.reached[t][i]);
-        step<true> (s, y, inputAt (in, t), masks);
+        step<Timed, true> (s, y, inputAt (in, t), masks);
     }
     for (; t < n; ++t)
     {
-        step<false> (s, y, inputAt (in, t), masks);
-        output (out, t, y[kVectors - 1]);
+        step<Timed, false> (s, y, inputAt (in, t), masks);
+        output (out, t - kLag, y[kVectors - 1]);
     }
     // Draining: the earlier sections are past the run.
     for (; t < n + kLag; ++t)
     {
         for (int i = 0; i < kVectors; ++i)
             masks[i] = maskOf (kRunMasks.reached[t < kLag ? t : kLag][i]) & maskOf (kRunMasks.pending[t - n][i]);
-        step<true> (s, y, FloatLanes {}, masks);
+        step<Timed, true> (s, y, FloatLanes {}, masks);
         if (t >= kLag)
-            output (out, t, y[kVectors - 1]);
+            output (out, t - kLag, y[kVectors - 1]);
     }
 
     for (int i = 0; i < kVectors; ++i)
