@@ -96,7 +96,6 @@ void SpringReverb::updateAllpassGains() noexcept
     allpassGainsDispersion = dispersion;
 }
 
-
 namespace
 {
     // The modulation phase one sample on, and the sine of it: exact every
@@ -145,7 +144,6 @@ namespace
         if (index < 2)
             line.buffer[static_cast<std::size_t> (line.ringSize + index)] = value;
     }
-
 } // namespace
 
 #if KELO_SPRING_LANES
@@ -474,6 +472,7 @@ namespace
                 countdown[l] -= sinceSync;
         }
     };
+
     // Sections first to last of the chain on the lanes' inputs u, in place.
     template <std::size_t NumSections>
     inline Floats allpassSections (Floats (&state)[NumSections], const Floats (&gain)[NumSections], Floats u) noexcept
@@ -536,6 +535,7 @@ namespace
             state[half + s] = shuffled<2, 3, 4, 5> (skewed[s], idle);
         }
     }
+
     // The chain's lanes into the rings: four samples at a time, the lanes turned into
     // rows, while no ring wraps; the rest sample by sample, or where a ring wraps each
     // ring on its own in at most two runs, before and after its wrap; then the mirror slots.
@@ -641,12 +641,10 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         else
             state[s] = loadPair (tank[0]->allpass[s].data());
     }
+
     SpringLine* line[numLanes];
     float feedback[numLanes];
     int readable = kBlockSamples;
-
-    // Lanes 0 and 1 filter the tanks' inputs, lanes 2 and 3 their outputs.
-
     for (std::size_t t = 0; t < NumTanks; ++t)
     {
         for (std::size_t k = 0; k < linesPerTank; ++k)
@@ -656,8 +654,10 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
             feedback[l] = tank[t]->feedback;
             readable = std::min (readable, line[l]->readableAhead);
         }
-
     }
+    TapLanes<NumTanks> taps (line, feedback);
+
+    // Lanes 0 and 1 filter the tanks' inputs, lanes 2 and 3 their outputs.
     Biquad* highPasses[4] {}, * lowPasses[4] {};
     for (std::size_t t = 0; t < NumTanks; ++t)
     {
@@ -668,7 +668,6 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
     }
     BiquadLanes highPass (highPasses), lowPass (lowPasses);
 
-    TapLanes<NumTanks> taps (line, feedback);
     alignas (16) Floats delivered[kBlockSamples], chain[kBlockSamples];
 
     for (int first = 0; first < numSamples; first += readable)
