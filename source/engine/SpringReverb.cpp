@@ -536,6 +536,112 @@ namespace
         }
     }
 
+    // Two tanks' filters and drive over a stretch: in lanes 0 and 1 the inputs through the
+    // input filters, in lanes 2 and 3 the sum of each tank's springs through the output
+    // filters; then the chain's input.
+    void runFilters (BiquadLanes& highPass, BiquadLanes& lowPass, const float* const (&inputs)[2], float* const (&outputs)[2],
+                     int first, const Floats* delivered, Floats feedback, Floats inputGain, Floats* chain, int n) noexcept
+    {
+        const auto filter = [&] (int j) noexcept
+        {
+            const Floats tap = delivered[j];
+            const Floats even = shuffled<0, 1, 0, 2> (tap, tap), odd = shuffled<0, 1, 1, 3> (tap, tap);
+            const Floats sum = kOutputGain * ((Floats {} + even) + odd);
+            const Floats in { inputs[0][first + j], inputs[1][first + j], 0.0f, 0.0f };
+
+            const Floats filtered = lowPass.process (highPass.process (shuffled<4, 5, 2, 3> (sum, in)));
+            outputs[0][first + j] = filtered[2];
+            outputs[1][first + j] = filtered[3];
+            return filtered;
+        };
+
+        // The chain's input: the taps fed back and the driven inputs, a tank's to both its
+        // springs. The drive takes two samples at once.
+        const auto feed = [&] (int j, Floats driven) noexcept
+        {
+            chain[j] = feedback * delivered[j] + inputGain * driven;
+        };
+
+        int j = 0;
+        for (; j + 2 <= n; j += 2)
+        {
+            // The same for two samples at once, their inputs and sums gathered and their
+            // outputs stored in pairs: (A j, B j, A j + 1, B j + 1).
+            const Floats t0 = delivered[j], t1 = delivered[j + 1];
+            const Floats even = shuffled<0, 2, 4, 6> (t0, t1), odd = shuffled<1, 3, 5, 7> (t0, t1);
+            const Floats sums = kOutputGain * ((Floats {} + even) + odd);
+            const Floats in = _mm_unpacklo_ps (loadPair (inputs[0] + first + j), loadPair (inputs[1] + first + j));
+
+            const Floats f0 = lowPass.process (highPass.process (shuffled<4, 5, 0, 1> (sums, in)));
+            const Floats f1 = lowPass.process (highPass.process (shuffled<6, 7, 2, 3> (sums, in)));
+            const Floats out = shuffled<2, 6, 3, 7> (f0, f1);
+            storePair (outputs[0] + first + j, out);
+            storeHighPair (outputs[1] + first + j, out);
+
+            const Floats driven = springDriveLanes (shuffled<0, 1, 4, 5> (f0, f1));
+            feed (j, shuffled<0, 0, 1, 1> (driven, driven));
+            feed (j + 1, shuffled<2, 2, 3, 3> (driven, driven));
+        }
+        if (j < n)
+        {
+            const Floats driven = springDriveLanes (filter (j));
+            feed (j, shuffled<0, 0, 1, 1> (driven, driven));
+        }
+    }
+
+    // One tank's four filters in one vector: its input and output high-passes in lanes 0
+    // and 1 on a sample while its low-passes in lanes 2 and 3 take the sample before. The
+    // first sample of a stretch has no low-pass to run beside it, the last one no
+    // high-pass: those lanes' states stay as they were. Then the drive, four samples at a
+    // time, and the chain's input as for two tanks.
+    void runSkewedFilters (BiquadLanes& filters, const float* input, float* output, const Floats* delivered,
+                           Floats feedback, Floats inputGain, Floats* chain, int n) noexcept
+    {
+        // (input, the springs' sum, 0, 0).
+        const auto highPassInput = [&] (int j) noexcept
+        {
+            const Floats tap = delivered[j];
+            const Floats sum = kOutputGain * ((Floats {} + tap) + shuffled<1, 1, 1, 1> (tap, tap));
+            return shuffled<0, 4, 2, 3> (_mm_load_ss (input + j), sum);
+        };
+
+        alignas (16) float toDrive[SpringReverb::kBlockSamples + 3];
+        const Floats idle {};
+
+        Floats z1 = filters.z1, z2 = filters.z2;
+        Floats y = filters.process (highPassInput (0));
+        filters.z1 = shuffled<0, 1, 6, 7> (filters.z1, z1);
+        filters.z2 = shuffled<0, 1, 6, 7> (filters.z2, z2);
+
+        for (int j = 1; j < n; ++j)
+        {
+            y = filters.process (shuffled<0, 1, 4, 5> (highPassInput (j), y));
+            output[j - 1] = y[3];
+            toDrive[j - 1] = y[2];
+        }
+
+        z1 = filters.z1;
+        z2 = filters.z2;
+        y = filters.process (shuffled<4, 5, 0, 1> (y, idle));
+        filters.z1 = shuffled<0, 1, 6, 7> (z1, filters.z1);
+        filters.z2 = shuffled<0, 1, 6, 7> (z2, filters.z2);
+        output[n - 1] = y[3];
+        toDrive[n - 1] = y[2];
+
+        for (int k = n; k < n + 3; ++k)
+            toDrive[k] = 0.0f;
+        for (int j = 0; j < n; j += 4)
+        {
+            Floats driven;
+            std::memcpy (&driven, toDrive + j, sizeof (driven));
+            driven = springDriveLanes (driven);
+            const Floats each[4] { shuffled<0, 0, 4, 4> (driven, idle), shuffled<1, 1, 4, 4> (driven, idle),
+                                   shuffled<2, 2, 4, 4> (driven, idle), shuffled<3, 3, 4, 4> (driven, idle) };
+            for (int k = 0; k < 4 && j + k < n; ++k)
+                chain[j + k] = feedback * delivered[j + k] + inputGain * each[k];
+        }
+    }
+
     // The chain's lanes into the rings: four samples at a time, the lanes turned into
     // rows, while no ring wraps; the rest sample by sample, or where a ring wraps each
     // ring on its own in at most two runs, before and after its wrap; then the mirror slots.
@@ -657,14 +763,25 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
     }
     TapLanes<NumTanks> taps (line, feedback);
 
-    // Lanes 0 and 1 filter the tanks' inputs, lanes 2 and 3 their outputs.
+    // Two tanks: lanes 0 and 1 filter their inputs, lanes 2 and 3 their outputs. One
+    // tank: its high-passes, then its low-passes.
     Biquad* highPasses[4] {}, * lowPasses[4] {};
-    for (std::size_t t = 0; t < NumTanks; ++t)
+    if constexpr (NumTanks == 2)
     {
-        highPasses[t] = &tank[t]->inHighPass;
-        lowPasses[t] = &tank[t]->inLowPass;
-        highPasses[2 + t] = &tank[t]->outHighPass;
-        lowPasses[2 + t] = &tank[t]->outLowPass;
+        for (std::size_t t = 0; t < NumTanks; ++t)
+        {
+            highPasses[t] = &tank[t]->inHighPass;
+            lowPasses[t] = &tank[t]->inLowPass;
+            highPasses[2 + t] = &tank[t]->outHighPass;
+            lowPasses[2 + t] = &tank[t]->outLowPass;
+        }
+    }
+    else
+    {
+        highPasses[0] = &tank[0]->inHighPass;
+        highPasses[1] = &tank[0]->outHighPass;
+        highPasses[2] = &tank[0]->inLowPass;
+        highPasses[3] = &tank[0]->outLowPass;
     }
     BiquadLanes highPass (highPasses), lowPass (lowPasses);
 
@@ -676,60 +793,10 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
 
         taps.read (delivered, n);
 
-        // In lanes 0 and 1 the inputs through the input filters, in lanes 2 and 3 the sum
-        // of each tank's springs through the output filters.
-        const auto filter = [&] (int j) noexcept
-        {
-            const Floats tap = delivered[j];
-            const Floats even = shuffled<0, 1, 0, 2> (tap, tap), odd = shuffled<0, 1, 1, 3> (tap, tap);
-            const Floats sum = kOutputGain * ((Floats {} + even) + odd);
-            Floats in {};
-            for (std::size_t t = 0; t < NumTanks; ++t)
-                in[t] = inputs[t][first + j];
-
-            const Floats filtered = lowPass.process (highPass.process (shuffled<4, 5, 2, 3> (sum, in)));
-            for (std::size_t t = 0; t < NumTanks; ++t)
-                outputs[t][first + j] = filtered[2 + t];
-            return filtered;
-        };
-
-        // The chain's input: the taps fed back and the driven inputs, a tank's to both its
-        // springs. The drive takes two samples at once.
-        const auto feed = [&] (int j, Floats driven) noexcept
-        {
-            chain[j] = taps.feedback * delivered[j] + taps.inputGain * driven;
-        };
-
-        int j = 0;
-        for (; j + 2 <= n; j += 2)
-        {
-            // The same for two samples at once, their inputs and sums gathered and their
-            // outputs stored in pairs: (A j, B j, A j + 1, B j + 1).
-            const Floats t0 = delivered[j], t1 = delivered[j + 1];
-            const Floats even = shuffled<0, 2, 4, 6> (t0, t1), odd = shuffled<1, 3, 5, 7> (t0, t1);
-            const Floats sums = kOutputGain * ((Floats {} + even) + odd);
-            Floats in = loadPair (inputs[0] + first + j);
-            if constexpr (NumTanks == 2)
-                in = _mm_unpacklo_ps (in, loadPair (inputs[1] + first + j));
-            else
-                in = _mm_unpacklo_ps (in, Floats {});
-
-            const Floats f0 = lowPass.process (highPass.process (shuffled<4, 5, 0, 1> (sums, in)));
-            const Floats f1 = lowPass.process (highPass.process (shuffled<6, 7, 2, 3> (sums, in)));
-            const Floats out = shuffled<2, 6, 3, 7> (f0, f1);
-            storePair (outputs[0] + first + j, out);
-            if constexpr (NumTanks == 2)
-                storeHighPair (outputs[1] + first + j, out);
-
-            const Floats driven = springDriveLanes (shuffled<0, 1, 4, 5> (f0, f1));
-            feed (j, shuffled<0, 0, 1, 1> (driven, driven));
-            feed (j + 1, shuffled<2, 2, 3, 3> (driven, driven));
-        }
-        if (j < n)
-        {
-            const Floats driven = springDriveLanes (filter (j));
-            feed (j, shuffled<0, 0, 1, 1> (driven, driven));
-        }
+        if constexpr (NumTanks == 1)
+            runSkewedFilters (highPass, inputs[0] + first, outputs[0] + first, delivered, taps.feedback, taps.inputGain, chain, n);
+        else
+            runFilters (highPass, lowPass, inputs, outputs, first, delivered, taps.feedback, taps.inputGain, chain, n);
 
         if constexpr (NumTanks == 1)
             runSkewedAllpassChain (state, gain, chain, n);
