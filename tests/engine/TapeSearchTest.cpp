@@ -110,6 +110,15 @@ namespace
     }
 
     double wobbly (double base, double t) { return base * (1.0 + 0.004 * std::sin (2.0 * 3.14159265358979 * 0.55 * t)); }
+    double nominal (double t) { return wobbly (1.0, t); }
+    double crawl (double t) { return wobbly (0.06, t); }
+    double fastest (double t) { return wobbly (6.0 * 1.41, t); }
+    double slow (double t) { return wobbly (0.04, t); }   // head 3 beyond the stored span
+
+    const Scene beyondTheSpan { "a distance the tape cannot hold, then back in range", 44100.0,
+                                { { 9.0, { false, false, true }, slow },
+                                  { 0.5, { true, false, true }, nominal },
+                                  { 0.5, { true, true, true }, fastest } } };
 
     // Reads as the engine plans them, in runs of up to 64 samples: the reads of a whole run
     // are found with seekRun before the run's slots are stamped, and a run ends before the
@@ -198,10 +207,6 @@ namespace
 
 TEST (TapeSearch, HeadsComingBackReadExactlyWhatTheWalkRead)
 {
-    const auto nominal = [] (double t) { return wobbly (1.0, t); };
-    const auto crawl = [] (double t) { return wobbly (0.06, t); };
-    const auto fastest = [] (double t) { return wobbly (6.0 * 1.41, t); };
-    const auto slow = [] (double t) { return wobbly (0.04, t); };   // head 3 beyond the stored span
 
     const Scene scenes[] {
         { "first reads after preparing, then one head for longer than the tape holds", 48000.0,
@@ -216,10 +221,7 @@ TEST (TapeSearch, HeadsComingBackReadExactlyWhatTheWalkRead)
             { 0.5, { true, true, true }, fastest },
             { 1.5, { false, false, true }, fastest },
             { 0.5, { true, true, true }, crawl } } },
-        { "a distance the tape cannot hold, then back in range", 44100.0,
-          { { 9.0, { false, false, true }, slow },
-            { 0.5, { true, false, true }, nominal },
-            { 0.5, { true, true, true }, fastest } } },
+        beyondTheSpan,
         { "distances jumping back and forth by up to 96 slots, now and then to zero", 48000.0,
           { { 1.0, { true, true, true }, nominal },
             { 0.5, { true, true, true }, nominal, [] (int head, long n) {
@@ -239,10 +241,6 @@ TEST (TapeSearch, HeadsComingBackReadExactlyWhatTheWalkRead)
 
 TEST (TapeSearch, RunsOfReadsFindWhatTheWalkFinds)
 {
-    const auto nominal = [] (double t) { return wobbly (1.0, t); };
-    const auto crawl = [] (double t) { return wobbly (0.06, t); };
-    const auto fastest = [] (double t) { return wobbly (6.0 * 1.41, t); };
-    const auto slow = [] (double t) { return wobbly (0.04, t); };   // head 3 beyond the stored span
     const auto beyondTheMotor = [] (double t) { return wobbly (24.0, t); };   // runs end early
     // At 8 kHz (a loop of 56016 slots) head 1 reads 10.5 slots after the oldest stored slot
     // when the run that starts at the end of the ring begins (sample 112032); the tape, half
@@ -276,10 +274,7 @@ TEST (TapeSearch, RunsOfReadsFindWhatTheWalkFinds)
             { 1.0, { false, true, true }, nominal } } },
         { "the oldest slot overtaking a head inside a run", 8000.0,
           { { 7.5, { false, false, false }, half }, { 6.6, { true, false, false }, half, nearTheOldest } } },
-        { "a distance the tape cannot hold, then back in range", 44100.0,
-          { { 9.0, { false, false, true }, slow },
-            { 0.5, { true, false, true }, nominal },
-            { 0.5, { true, true, true }, fastest } } },
+        beyondTheSpan,
     };
 
     for (const Scene& scene : scenes)
