@@ -243,7 +243,8 @@ protected:
     template <RunKind Kind, typename Take>
     int steadyRun (int end, Take& take, bool settled) noexcept
     {
-        TapeMotion m = *this;
+        TapeMotion m;
+        m.copyForRun (*this);
         const double wowOffset = 0.6 * m.wowDrift, noiseOffset = 0.4 * m.flutterNoise;
         PhaseRotorPair wowFlutter (m.wowSine, m.flutterSine);
         int done = 1;
@@ -257,8 +258,61 @@ protected:
                 break;
         }
         wowFlutter.putBack (m.wowSine, m.flutterSine);
-        *this = m;
+        m.keepRun (*this);
         return done;
+    }
+
+    // A copy for a run, field by field: a copy of the whole object at once would stay an
+    // object in memory, this one lives in registers.
+    void copyForRun (const TapeMotion& o) noexcept
+    {
+        log2Speed = o.log2Speed;
+        targetLog2Speed = o.targetLog2Speed;
+        motorCoef = o.motorCoef;
+        wowPhase = o.wowPhase;
+        flutterPhase = o.flutterPhase;
+        ripplePhase = o.ripplePhase;
+        lfoPhase = o.lfoPhase;
+        wowDrift = o.wowDrift;
+        flutterNoise = o.flutterNoise;
+        lfoRandPrev = o.lfoRandPrev;
+        lfoRandNext = o.lfoRandNext;
+        wowDepth = o.wowDepth;
+        flutterDepth = o.flutterDepth;
+        rippleDepth = o.rippleDepth;
+        lfoIncrement = o.lfoIncrement;
+        lfoDepth = o.lfoDepth;
+        lfoWave = o.lfoWave;
+        sampleRate = o.sampleRate;
+        wowIncrement = o.wowIncrement;
+        flutterIncrement = o.flutterIncrement;
+        rippleIncrement = o.rippleIncrement;
+        wowSine = o.wowSine;
+        flutterSine = o.flutterSine;
+        rippleSine = o.rippleSine;
+        lfoSine = o.lfoSine;
+        lastExponent = o.lastExponent;
+        lastPower = o.lastPower;
+        lfoSyncCountdown = o.lfoSyncCountdown;
+        lfoSinePhase = o.lfoSinePhase;
+    }
+
+    // What the samples after a run's first change, back into o.
+    void keepRun (TapeMotion& o) const noexcept
+    {
+        o.log2Speed = log2Speed;
+        o.wowPhase = wowPhase;
+        o.flutterPhase = flutterPhase;
+        o.ripplePhase = ripplePhase;
+        o.lfoPhase = lfoPhase;
+        o.wowSine = wowSine;
+        o.flutterSine = flutterSine;
+        o.rippleSine = rippleSine;
+        o.lfoSine = lfoSine;
+        o.lastExponent = lastExponent;
+        o.lastPower = lastPower;
+        o.lfoSyncCountdown = lfoSyncCountdown;
+        o.lfoSinePhase = lfoSinePhase;
     }
 
     // Whether the next sample starts a new LFO period.
