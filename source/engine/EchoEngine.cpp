@@ -323,11 +323,8 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
         const double distance = kHeadDistanceSeconds[head];
         HeadReads& r = c.heads[k];
         Tape::Cursor cursor = tape.cursorOf (head);
-        tape.seekRun (cursor, c.newestStamp, distance, n, r.target, r.slot, r.t0, r.t1);
+        tape.seekRun (cursor, c.newestStamp, distance, n, r.slot, r.fraction);
         tape.moveCursor (head, cursor);
-
-        // Apart from the search, so that the divisions run side by side.
-        Tape::fractions (r.target, r.t0, r.t1, r.fraction, n);
     }
 
     tape.nextWriteSlots (c.writeSlot, n);

@@ -94,12 +94,11 @@ private:
         }
     };
 
-    // Where the heads read, per head read (in order) and sample: the slot found, and
-    // the target and stamps the fraction between the slot and the next comes from.
+    // Where the heads read, per head read (in order) and sample: the slot found and the
+    // fraction of the way to the next.
     struct HeadReads
     {
         int slot[kChunkSamples];   // narrower than the tape's counters, which it cannot alias
-        double target[kChunkSamples], t0[kChunkSamples], t1[kChunkSamples];
         float fraction[kChunkSamples];
     };
 

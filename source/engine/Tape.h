@@ -265,12 +265,11 @@ struct Tape
     }
 
     // The reads of a run of n samples, read j made when writeCount + j slots have been
-    // written, `distance` behind newest[j], from head cursor `cursor` on: the target of each,
-    // the slot found and the stamps of it and of the next. The targets never decrease, and
-    // none reaches the stamp two slots before the run (`stampRun` stamps the run's slots
-    // after its reads). As n seeks would.
-    void seekRun (Cursor& cursor, const double* newest, double distance, int n, double* target, int* slot, double* t0,
-                  double* t1) const noexcept
+    // written, `distance` behind newest[j], from head cursor `cursor` on: the slot found for
+    // each and the fraction towards the next. The targets never decrease, and none reaches
+    // the stamp two slots before the run (`stampRun` stamps the run's slots after its reads).
+    // As n locates would.
+    void seekRun (Cursor& cursor, const double* newest, double distance, int n, int* slot, float* fractions) const noexcept
     {
         if (n <= 0)
             return;
@@ -306,12 +305,7 @@ struct Tape
                     const __m128d inB = _mm_and_pd (_mm_cmple_pd (a1, tb), _mm_cmplt_pd (tb, b1));
                     if (_mm_movemask_pd (_mm_and_pd (inA, inB)) == 3)
                     {
-                        _mm_storeu_pd (target + j, ta);
-                        _mm_storeu_pd (target + j + 2, tb);
-                        _mm_storeu_pd (t0 + j, a0);
-                        _mm_storeu_pd (t0 + j + 2, a1);
-                        _mm_storeu_pd (t1 + j, b0);
-                        _mm_storeu_pd (t1 + j + 2, b1);
+                        _mm_storeu_ps (fractions + j, fractionsOf (ta, tb, a0, a1, b0, b1));
                         _mm_storeu_si128 (reinterpret_cast<__m128i*> (slot + j), _mm_add_epi32 (_mm_set1_epi32 (static_cast<int> (s)), ramp));
                         s += 4;
                         j += 4;
@@ -323,7 +317,6 @@ struct Tape
                 for (const int end = std::min (j + 4, n); j < end; ++j)
                 {
                     const double t = newest[j] - distance;
-                    target[j] = t;
                     while (next <= t)
                     {
                         ++s;
@@ -331,8 +324,7 @@ struct Tape
                         next = stamp[s + 1];
                     }
                     slot[j] = static_cast<int> (s);
-                    t0[j] = here;
-                    t1[j] = next;
+                    fractions[j] = fraction (t, here, next);
                 }
             }
             cursor = { cursor.index + (s - cursor.slot), s };
@@ -342,11 +334,10 @@ struct Tape
         std::int64_t nextWrite = writeSlot;
         for (int j = 0; j < n; ++j)
         {
-            target[j] = newest[j] - distance;
-            seek (cursor, target[j], writeCount + j, nextWrite);
+            const double t = newest[j] - distance;
+            seek (cursor, t, writeCount + j, nextWrite);
             slot[j] = static_cast<int> (cursor.slot);
-            t0[j] = stamp[cursor.slot];
-            t1[j] = stamp[nextSlot (cursor.slot)];
+            fractions[j] = fraction (t, stamp[cursor.slot], stamp[nextSlot (cursor.slot)]);
             nextWrite = nextSlot (nextWrite);
         }
     }
@@ -360,29 +351,6 @@ struct Tape
         return f;
     }
 
-    // `fraction` for n reads at once; the same operations, four reads to a step where
-    // the vector unit allows.
-    static void fractions (const double* target, const double* t0, const double* t1, float* out, int n) noexcept
-    {
-        int j = 0;
-#if defined(__SSE2__)
-        // Divided even for equal stamps: the quotient is then masked off, as `fraction` skips it.
-        const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
-        for (; j + 4 <= n; j += 4)
-        {
-            const __m128d a0 = _mm_loadu_pd (t0 + j), a1 = _mm_loadu_pd (t0 + j + 2);
-            const __m128d b0 = _mm_loadu_pd (t1 + j), b1 = _mm_loadu_pd (t1 + j + 2);
-            const __m128d q0 = _mm_div_pd (_mm_sub_pd (_mm_loadu_pd (target + j), a0), _mm_sub_pd (b0, a0));
-            const __m128d q1 = _mm_div_pd (_mm_sub_pd (_mm_loadu_pd (target + j + 2), a1), _mm_sub_pd (b1, a1));
-            const __m128 q = _mm_movelh_ps (_mm_cvtpd_ps (q0), _mm_cvtpd_ps (q1));
-            const __m128 rising = _mm_shuffle_ps (_mm_castpd_ps (_mm_cmpgt_pd (b0, a0)),
-                                                  _mm_castpd_ps (_mm_cmpgt_pd (b1, a1)), _MM_SHUFFLE (2, 0, 2, 0));
-            _mm_storeu_ps (out + j, _mm_max_ps (_mm_min_ps (_mm_and_ps (rising, q), one), zero));
-        }
-#endif
-        for (; j < n; ++j)
-            out[j] = fraction (target[j], t0[j], t1[j]);
-    }
 
     std::int64_t slotBefore (std::int64_t slot, std::int64_t n) const noexcept { return slotBack (slot, n); }
 
@@ -474,6 +442,21 @@ struct Tape
 
 private:
     static constexpr int kWalkSteps = 16;
+
+#if defined(__SSE2__)
+    // `fraction` for four reads at once, the same operations lane by lane: the targets in ta
+    // and tb, the stamps of their slots in a0 and a1, of the slots after them in b0 and b1.
+    // Divided even for equal stamps: the quotient is then masked off, as `fraction` skips it.
+    static __m128 fractionsOf (__m128d ta, __m128d tb, __m128d a0, __m128d a1, __m128d b0, __m128d b1) noexcept
+    {
+        const __m128d q0 = _mm_div_pd (_mm_sub_pd (ta, a0), _mm_sub_pd (b0, a0));
+        const __m128d q1 = _mm_div_pd (_mm_sub_pd (tb, a1), _mm_sub_pd (b1, a1));
+        const __m128 q = _mm_movelh_ps (_mm_cvtpd_ps (q0), _mm_cvtpd_ps (q1));
+        const __m128 rising = _mm_shuffle_ps (_mm_castpd_ps (_mm_cmpgt_pd (b0, a0)), _mm_castpd_ps (_mm_cmpgt_pd (b1, a1)),
+                                              _MM_SHUFFLE (2, 0, 2, 0));
+        return _mm_max_ps (_mm_min_ps (_mm_and_ps (rising, q), _mm_set1_ps (1.0f)), _mm_setzero_ps());
+    }
+#endif
 
 #if defined(__SSE2__)
     // catmullRom of four reads at once, at slots s[0..3] (none wrapping) and fractions f.

@@ -136,7 +136,6 @@ namespace
         struct Reads
         {
             int slot[kRun];
-            double target[kRun], t0[kRun], t1[kRun];
             float fraction[kRun];
         } reads[3];
 
@@ -172,9 +171,8 @@ namespace
                         continue;
                     Reads& r = reads[head];
                     Tape::Cursor cursor = tape.cursorOf (head);
-                    tape.seekRun (cursor, newestBefore, distance[head], count, r.target, r.slot, r.t0, r.t1);
+                    tape.seekRun (cursor, newestBefore, distance[head], count, r.slot, r.fraction);
                     tape.moveCursor (head, cursor);
-                    Tape::fractions (r.target, r.t0, r.t1, r.fraction, count);
                 }
 
                 for (int j = 0; j < count; ++j, ++i, ++n)
