@@ -38,6 +38,7 @@ void EchoEngine::prepare (double newSampleRate)
     springB.prepare (sampleRate, kSpringSeedB);
     for (auto& v : voices)
         v.reset();
+    playback.forget();
     rng.seed (XorShift32::kDefaultSeed);
     transport.reset();
     gains.reset();
@@ -124,6 +125,7 @@ void EchoEngine::updateFilters (float wear, float speed) noexcept
         return;
 
     filterKey = key;
+    playback.handBack (voices);
     designVoice (voices[0], settings, sampleRate);
     voices[1].copyDesignFrom (voices[0]);
 
@@ -408,7 +410,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
         if (Dual)
             played[j * 2 + 1] = c.hissR[j] + c.sumR[j];
     }
-    PlaybackPipeline<voiceCount>::run (voices, played, Dual ? echoes : c.yL, n);
+    playback.run<voiceCount> (voices, played, Dual ? echoes : c.yL, n);
 
     bool overload = m.overload;
     int j = 0;

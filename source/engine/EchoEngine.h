@@ -5,6 +5,7 @@
 #include "Gains.h"
 #include "LastResult.h"
 #include "Modes.h"
+#include "PlaybackPipeline.h"
 #include "Random.h"
 #include "SpringReverb.h"
 #include "Tape.h"
@@ -122,6 +123,7 @@ private:
     Tape tape;
     SpringReverb springA, springB;
     EchoVoice voices[2];
+    PlaybackSections playback;   // holds the playback sections' states between chunks
     XorShift32 rng;
     TapeTransport transport;
     SmoothedGains gains;

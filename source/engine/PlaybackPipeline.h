@@ -65,14 +65,23 @@ public:
     // on; Voices values a sample, interleaved (left, right) for two voices, both ways.
     static void run (EchoVoice* voices, const float* in, float* out, int n) noexcept;
 
-private:
 #if KELO_PIPELINE_LANES
+    struct Lanes;
+
+    // The sections of voices[0 .. Voices) in the lanes the pipeline runs them in, which
+    // can stay there from run to run; handBack writes their states back to the voices.
+    static Lanes layOut (const EchoVoice* voices) noexcept;
+    static void handBack (const Lanes& lanes, EchoVoice* voices) noexcept;
+    static void run (Lanes& lanes, const float* in, float* out, int n) noexcept;
+
+private:
     // Section k sits in vector k % kVectors, in lane group k / kVectors (a group is one
     // lane a voice). Vector i takes vector i - 1's output lane for lane (see Timing); the
     // first vector takes the last one's output a group on, and the new sample in group 0.
     // One voice: [s4 s2 s0 -] [s5 s3 s1 -], s5 leaving in lane 0; two voices:
     // [s0 s0 s3 s3] [s1 s1 s4 s4] [s2 s2 s5 s5], s5 leaving in lanes 2 and 3.
     static constexpr int kVectors = Voices == 1 ? 2 : 3;
+    static constexpr std::size_t kVectorCount = kVectors;   // as an array size
     static constexpr int kGroups = (kSections + kVectors - 1) / kVectors;
     static constexpr int kOutputLane = Voices == 1 ? 0 : 2;
 
@@ -107,8 +116,8 @@ private:
         // drains (reached[min (t, kLag)] and pending[t - n]); idle lanes never take part.
         struct RunMasks
         {
-            alignas (16) int reached[kLag + 1][kVectors][4];
-            alignas (16) int pending[kLag][kVectors][4];
+            alignas (16) int reached[std::size_t (kLag + 1)][kVectorCount][4];
+            alignas (16) int pending[std::size_t (kLag)][kVectorCount][4];
         };
 
         static constexpr RunMasks makeRunMasks() noexcept
@@ -135,9 +144,6 @@ private:
     using Deep = Timing<Voices == 1, Voices == 2>;
     static constexpr int kDeepFrom = 17;   // samples
 
-    template <typename Timed>
-    static void runTimed (EchoVoice* voices, const float* in, float* out, int n) noexcept;
-
     static LaneMask maskOf (const int (&lanes)[4]) noexcept
     {
         LaneMask m;
@@ -149,6 +155,16 @@ private:
     {
         FloatLanes b0, b1, b2, a1, a2, z1, z2;
     };
+
+public:
+    struct Lanes
+    {
+        Stage stages[kVectorCount];
+    };
+
+private:
+    template <typename Timed>
+    static void runTimed (Lanes& lanes, const float* in, float* out, int n) noexcept;
 
     // Rows to columns.
     static void transpose (FloatLanes (&r)[4]) noexcept
@@ -222,9 +238,9 @@ private:
 
     // One step; with masks, the lanes outside them keep their states.
     template <typename Timed, bool Masked>
-    static void step (Stage (&s)[kVectors], FloatLanes (&y)[kVectors], FloatLanes input, const LaneMask* masks) noexcept
+    static void step (Stage (&s)[kVectorCount], FloatLanes (&y)[kVectorCount], FloatLanes input, const LaneMask* masks) noexcept
     {
-        FloatLanes next[kVectors];
+        FloatLanes next[kVectorCount];
         for (int i = 0; i < kVectors; ++i)
         {
             const FloatLanes x = i == 0 ? enter (input, y[kVectors - 1]) : (Timed::kDelayed[i] ? y[i - 1] : next[i - 1]);
@@ -280,28 +296,59 @@ private:
 
 #if KELO_PIPELINE_LANES
 template <int Voices>
-void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* out, int n) noexcept
+typename PlaybackPipeline<Voices>::Lanes PlaybackPipeline<Voices>::layOut (const EchoVoice* voices) noexcept
 {
-    if (n >= kDeepFrom)
-        runTimed<Deep> (voices, in, out, n);
-    else
-        runTimed<Shallow> (voices, in, out, n);
+    Lanes lanes;
+    for (int i = 0; i < kVectors; ++i)
+        lanes.stages[i] = load (voices, i);
+    return lanes;
 }
 
 template <int Voices>
-template <typename Timed>
-void PlaybackPipeline<Voices>::runTimed (EchoVoice* voices, const float* in, float* out, int n) noexcept
+void PlaybackPipeline<Voices>::handBack (const Lanes& lanes, EchoVoice* voices) noexcept
+{
+    for (int i = 0; i < kVectors; ++i)
+        storeStates (voices, i, lanes.stages[i]);
+}
+
+template <int Voices>
+void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* out, int n) noexcept
+{
+    Lanes lanes = layOut (voices);
+    run (lanes, in, out, n);
+    handBack (lanes, voices);
+}
+
+template <int Voices>
+void PlaybackPipeline<Voices>::run (Lanes& lanes, const float* in, float* out, int n) noexcept
 {
     if (n <= 0)
         return;
 
+    if (n >= kDeepFrom)
+        runTimed<Deep> (lanes, in, out, n);
+    else
+        runTimed<Shallow> (lanes, in, out, n);
+}
+
+template <int Voices>
+template <typename Timed>
+void PlaybackPipeline<Voices>::runTimed (Lanes& lanes, const float* in, float* out, int n) noexcept
+{
+    // Worked on in a copy of their own, which the outputs cannot alias, value by value so
+    // that it stays in registers; only the states change.
+    Stage s[kVectorCount];
+#pragma GCC unroll 3
+    for (int i = 0; i < kVectors; ++i)
+    {
+        const Stage& from = lanes.stages[i];
+        s[i] = Stage { from.b0, from.b1, from.b2, from.a1, from.a2, from.z1, from.z2 };
+    }
+
     constexpr int kLag = Timed::kLag;
     constexpr const auto& kRunMasks = Timed::kRunMasks;
-    Stage s[kVectors];
-    for (int i = 0; i < kVectors; ++i)
-        s[i] = load (voices, i);
-    FloatLanes y[kVectors] {};
-    LaneMask masks[kVectors];
+    FloatLanes y[kVectorCount] {};
+    LaneMask masks[kVectorCount];
 
     int t = 0;
     // Filling: the later sections have no sample yet.
@@ -326,8 +373,12 @@ void PlaybackPipeline<Voices>::runTimed (EchoVoice* voices, const float* in, flo
             output (out, t - kLag, y[kVectors - 1]);
     }
 
+#pragma GCC unroll 3
     for (int i = 0; i < kVectors; ++i)
-        storeStates (voices, i, s[i]);
+    {
+        lanes.stages[i].z1 = s[i].z1;
+        lanes.stages[i].z2 = s[i].z2;
+    }
 }
 #else
 template <int Voices>
@@ -342,5 +393,63 @@ void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* o
     }
 }
 #endif
+
+// The playback sections of one voice or of both, kept in the pipeline's lanes from run to
+// run for whichever count ran last; while none are kept, the voices' own sections hold the
+// states. A run of the other count hands the kept ones back first, so each voice's states
+// go on from where that voice last ran.
+class PlaybackSections
+{
+public:
+    template <int Voices>
+    void run (EchoVoice* voices, const float* in, float* out, int n) noexcept
+    {
+#if KELO_PIPELINE_LANES
+        auto& lanes = lanesOf<Voices>();
+        if (keptVoices != Voices)
+        {
+            handBack (voices);
+            lanes = PlaybackPipeline<Voices>::layOut (voices);
+            keptVoices = Voices;
+        }
+        PlaybackPipeline<Voices>::run (lanes, in, out, n);
+#else
+        PlaybackPipeline<Voices>::run (voices, in, out, n);
+#endif
+    }
+
+    // The voices' sections take the kept states back, before they are read or redesigned.
+    void handBack (EchoVoice* voices) noexcept
+    {
+#if KELO_PIPELINE_LANES
+        if (keptVoices == 1)
+            PlaybackPipeline<1>::handBack (one, voices);
+        else if (keptVoices == 2)
+            PlaybackPipeline<2>::handBack (two, voices);
+#else
+        (void) voices;
+#endif
+        keptVoices = 0;
+    }
+
+    // The voices' states were cleared: the kept ones no longer count.
+    void forget() noexcept { keptVoices = 0; }
+
+private:
+    int keptVoices = 0;
+#if KELO_PIPELINE_LANES
+    PlaybackPipeline<1>::Lanes one;
+    PlaybackPipeline<2>::Lanes two;
+
+    template <int Voices>
+    auto& lanesOf() noexcept
+    {
+        if constexpr (Voices == 1)
+            return one;
+        else
+            return two;
+    }
+#endif
+};
 
 } // namespace keloecho

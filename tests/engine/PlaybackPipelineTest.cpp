@@ -89,3 +89,66 @@ TEST (PlaybackPipeline, MatchesTheSectionsRunOneAfterTheOtherForEveryRunLength)
             return;
     }
 }
+
+// The sections kept in the pipeline's lanes from run to run: each voice's states go on
+// where that voice last ran through one voice's runs, two voices' runs, a redesign and a
+// reset, and come back to the voices bit for bit.
+TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesignsAndResets)
+{
+    enum Between { nothing, redesign, reset };
+    struct Run
+    {
+        int voices, n;
+        Between before;
+    };
+    const Run runs[] { { 1, 16, nothing }, { 1, 64, nothing }, { 2, 16, nothing }, { 2, 5, nothing }, { 1, 3, nothing },
+                       { 1, 40, redesign }, { 2, 64, nothing }, { 2, 16, redesign }, { 1, 16, reset }, { 2, 7, nothing },
+                       { 2, 64, reset }, { 1, 64, nothing } };
+
+    EchoVoice piped[2] { makeVoice (0), makeVoice (1) };
+    EchoVoice plain[2] { piped[0], piped[1] };
+    PlaybackSections kept;
+    XorShift32 rng;
+    rng.seed (XorShift32::kDefaultSeed);
+
+    int index = 0;
+    for (const Run& r : runs)
+    {
+        SCOPED_TRACE (testing::Message() << "run " << index++ << ": " << r.voices << " voice(s), " << r.n << " samples");
+        if (r.before == redesign)
+        {
+            // The engine hands the states back before it designs the voices anew.
+            kept.handBack (piped);
+            for (EchoVoice* v : { &piped[0], &piped[1], &plain[0], &plain[1] })
+                designBiquad (v->biquads[kBass], BiquadShape::lowShelf, 180.0 + 40.0 * index, 1.0, 4.5, 48000.0);
+        }
+        if (r.before == reset)
+        {
+            for (int v = 0; v < 2; ++v)
+            {
+                piped[v].reset();
+                plain[v].reset();
+            }
+            kept.forget();
+        }
+
+        std::vector<float> in ((std::size_t) (r.n * r.voices)), out (in.size(), -99.0f);
+        for (auto& x : in)
+            x = 0.5f * (float) rng.next();
+        if (r.voices == 1)
+            kept.run<1> (piped, in.data(), out.data(), r.n);
+        else
+            kept.run<2> (piped, in.data(), out.data(), r.n);
+
+        for (int j = 0; j < r.n * r.voices; ++j)
+            ASSERT_EQ (bitsOf (out[(std::size_t) j]), bitsOf (playPlain (plain[j % r.voices], in[(std::size_t) j]))) << "sample " << j;
+    }
+
+    kept.handBack (piped);
+    for (int v = 0; v < 2; ++v)
+        for (int k = 0; k < kNumVoiceSections; ++k)
+        {
+            EXPECT_EQ (bitsOf (piped[v].biquads[k].z1), bitsOf (plain[v].biquads[k].z1)) << "voice " << v << ", section " << k;
+            EXPECT_EQ (bitsOf (piped[v].biquads[k].z2), bitsOf (plain[v].biquads[k].z2)) << "voice " << v << ", section " << k;
+        }
+}
