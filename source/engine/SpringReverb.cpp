@@ -52,6 +52,7 @@ void SpringReverb::prepare (double newSampleRate, unsigned newSeed)
 {
     sampleRate = newSampleRate;
     seed = newSeed;
+    laneSetup.laidOut = false;
 
     // Reads reach up to L - 4 + depth samples back, plus the interpolation's neighbour.
     const int modulationReachSamples = static_cast<int> (std::ceil (kSpringModDepthSeconds * sampleRate));
@@ -195,14 +196,31 @@ namespace
     {
         Floats b0, b1, b2, a1, a2, z1, z2;
 
-        explicit BiquadLanes (const Biquad* const (&f)[4]) noexcept
+        // The coefficients, lane by lane, out of a set laid out by layOutCoefficients.
+        BiquadLanes (const float (&coefficients)[5][4], const Biquad* const (&f)[4]) noexcept
+        {
+            std::memcpy (&b0, coefficients[0], sizeof (b0));
+            std::memcpy (&b1, coefficients[1], sizeof (b1));
+            std::memcpy (&b2, coefficients[2], sizeof (b2));
+            std::memcpy (&a1, coefficients[3], sizeof (a1));
+            std::memcpy (&a2, coefficients[4], sizeof (a2));
+            Floats r0 = rowOf (f[0], 3), r1 = rowOf (f[1], 3), r2 = rowOf (f[2], 3), r3 = rowOf (f[3], 3);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            z1 = r2;
+            z2 = r3;
+        }
+
+        static void layOutCoefficients (const Biquad* const (&f)[4], float (&coefficients)[5][4]) noexcept
         {
             Floats r0 = rowOf (f[0], 0), r1 = rowOf (f[1], 0), r2 = rowOf (f[2], 0), r3 = rowOf (f[3], 0);
             _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            b0 = r0; b1 = r1; b2 = r2;
+            std::memcpy (coefficients[0], &r0, sizeof (r0));
+            std::memcpy (coefficients[1], &r1, sizeof (r1));
+            std::memcpy (coefficients[2], &r2, sizeof (r2));
             r0 = rowOf (f[0], 3); r1 = rowOf (f[1], 3); r2 = rowOf (f[2], 3); r3 = rowOf (f[3], 3);
             _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            a1 = r0; a2 = r1; z1 = r2; z2 = r3;
+            std::memcpy (coefficients[3], &r0, sizeof (r0));
+            std::memcpy (coefficients[4], &r1, sizeof (r1));
         }
 
         void keepStates (Biquad* const (&f)[4]) const noexcept
@@ -263,35 +281,31 @@ namespace
         Ints written {}, ringSize {}, tapBack {};
         Floats ringSizeF {}, depth {}, pole {}, state {}, feedback {}, inputGain {};
 
-        TapLanes (SpringLine* const (&lines)[numLanes], const float (&loopGain)[numLanes]) noexcept
+        // The springs' constants out of their laid-out lanes; their states from the springs.
+        template <typename LaneSetup>
+        TapLanes (SpringLine* const (&lines)[numLanes], const LaneSetup& setup) noexcept
         {
-            for (std::size_t l = 0; l < 4; ++l)
-            {
-                ringSize[l] = 1;
-                ringSizeF[l] = 1.0f;
-            }
+            std::memcpy (&ringSize, setup.ringSize, sizeof (ringSize));
+            std::memcpy (&tapBack, setup.tapBack, sizeof (tapBack));
+            std::memcpy (&ringSizeF, setup.ringSizeF, sizeof (ringSizeF));
+            std::memcpy (&depth, setup.depth, sizeof (depth));
+            std::memcpy (&pole, setup.pole, sizeof (pole));
+            std::memcpy (&feedback, setup.feedback, sizeof (feedback));
+            std::memcpy (&inputGain, setup.inputGain, sizeof (inputGain));
             for (std::size_t l = 0; l < numLanes; ++l)
             {
                 SpringLine& sl = *lines[l];
-                const std::size_t e = l % 2;
                 line[l] = &sl;
                 countdown[l] = sl.modSyncCountdown;
                 written[l] = sl.writeIndex;
-                ringSize[l] = sl.ringSize;
-                ringSizeF[l] = static_cast<float> (sl.ringSize);
-                tapBack[l] = sl.length - kSpringTapOffsetSamples;
-                depth[l] = sl.modDepthSamples;
-                pole[l] = sl.dampPole;
                 state[l] = sl.dampState;
-                feedback[l] = loopGain[l];
-                inputGain[l] = kSpringInputGain[e];
             }
             for (std::size_t h = 0; h < NumTanks; ++h)
             {
                 const SpringLine& a = *lines[2 * h];
                 const SpringLine& b = *lines[2 * h + 1];
                 phase[h] = bothOf (a.modPhase, b.modPhase);
-                increment[h] = bothOf (a.modIncrement, b.modIncrement);
+                std::memcpy (&increment[h], setup.increment[h], sizeof (increment[h]));
                 s[h] = bothOf (a.modSine.s, b.modSine.s);
                 c[h] = bothOf (a.modSine.c, b.modSine.c);
                 ds[h] = bothOf (a.modSine.ds, b.modSine.ds);
@@ -499,15 +513,13 @@ namespace
     // work: lanes 0 and 1 run the first half of the chain on a sample while lanes 2 and 3
     // run the second half on the sample before. The first sample has no second half to
     // run beside it, the last one no first half: those lanes' states stay as they were.
-    inline void runSkewedAllpassChain (Floats (&state)[kNumAllpass], const Floats (&gain)[kNumAllpass], Floats* chain, int n) noexcept
+    // skewedGain holds sections s and s + 6 side by side.
+    inline void runSkewedAllpassChain (Floats (&state)[kNumAllpass], const Floats (&skewedGain)[kNumAllpass / 2], Floats* chain, int n) noexcept
     {
         constexpr std::size_t half = kNumAllpass / 2;
-        Floats skewed[half], skewedGain[half], before[half];
+        Floats skewed[half], before[half];
         for (std::size_t s = 0; s < half; ++s)
-        {
             skewed[s] = shuffled<0, 1, 4, 5> (state[s], state[half + s]);
-            skewedGain[s] = shuffled<0, 1, 4, 5> (gain[s], gain[half + s]);
-        }
         const Floats idle {};
 
         for (std::size_t s = 0; s < half; ++s)
@@ -705,6 +717,110 @@ namespace
 
 } // namespace
 
+namespace
+{
+    // Two tanks: lanes 0 and 1 filter their inputs, lanes 2 and 3 their outputs. One
+    // tank: its high-passes, then its low-passes.
+    template <std::size_t NumTanks, typename Tank>
+    void filterLanes (Tank* const (&tank)[NumTanks], Biquad* (&highPasses)[4], Biquad* (&lowPasses)[4]) noexcept
+    {
+        if constexpr (NumTanks == 2)
+        {
+            for (std::size_t t = 0; t < NumTanks; ++t)
+            {
+                highPasses[t] = &tank[t]->inHighPass;
+                lowPasses[t] = &tank[t]->inLowPass;
+                highPasses[2 + t] = &tank[t]->outHighPass;
+                lowPasses[2 + t] = &tank[t]->outLowPass;
+            }
+        }
+        else
+        {
+            highPasses[0] = &tank[0]->inHighPass;
+            highPasses[1] = &tank[0]->outHighPass;
+            highPasses[2] = &tank[0]->inLowPass;
+            highPasses[3] = &tank[0]->outLowPass;
+            lowPasses[0] = lowPasses[1] = lowPasses[2] = lowPasses[3] = nullptr;
+        }
+    }
+} // namespace
+
+template <std::size_t NumTanks>
+bool SpringReverb::lanesFit (const SpringReverb* const (&tank)[NumTanks]) noexcept
+{
+    const LaneSetup& setup = tank[0]->laneSetup;
+    if (! setup.laidOut || setup.partner != (NumTanks == 2 ? tank[NumTanks - 1] : nullptr))
+        return false;
+    for (std::size_t t = 0; t < NumTanks; ++t)
+        if (! (sameBits (setup.rate[t], tank[t]->sampleRate) && sameBits (setup.loopSettings[t][0], tank[t]->feedback)
+               && sameBits (setup.loopSettings[t][1], tank[t]->dispersion)))
+            return false;
+    return true;
+}
+
+template <std::size_t NumTanks>
+void SpringReverb::layOutLanes (SpringReverb* const (&tank)[NumTanks]) noexcept
+{
+    LaneSetup& setup = tank[0]->laneSetup;
+    setup = LaneSetup {};
+
+    for (std::size_t t = 0; t < NumTanks; ++t)
+    {
+        if (! (tank[t]->dispersion == tank[t]->allpassGainsDispersion))
+            tank[t]->updateAllpassGains();
+        setup.rate[t] = tank[t]->sampleRate;
+        setup.loopSettings[t][0] = tank[t]->feedback;
+        setup.loopSettings[t][1] = tank[t]->dispersion;
+    }
+    setup.partner = NumTanks == 2 ? tank[NumTanks - 1] : nullptr;
+
+    for (std::size_t s = 0; s < kNumAllpass; ++s)
+    {
+        float* const lanes = setup.gains[s];
+        if constexpr (NumTanks == 2)
+        {
+            lanes[0] = lanes[1] = tank[0]->allpassGains[s];
+            lanes[2] = lanes[3] = tank[1]->allpassGains[s];
+        }
+        else if (s < kNumAllpass / 2)
+        {
+            lanes[0] = lanes[1] = tank[0]->allpassGains[s];
+            lanes[2] = lanes[3] = tank[0]->allpassGains[kNumAllpass / 2 + s];
+        }
+    }
+
+    // Lanes without a spring idle at zero in a ring of one slot.
+    setup.readable = kBlockSamples;
+    for (std::size_t l = 0; l < 4; ++l)
+    {
+        setup.ringSize[l] = 1;
+        setup.ringSizeF[l] = 1.0f;
+    }
+    for (std::size_t t = 0; t < NumTanks; ++t)
+    {
+        for (std::size_t k = 0; k < tank[t]->lines.size(); ++k)
+        {
+            const SpringLine& sl = tank[t]->lines[k];
+            const std::size_t l = 2 * t + k;
+            setup.ringSize[l] = sl.ringSize;
+            setup.ringSizeF[l] = static_cast<float> (sl.ringSize);
+            setup.tapBack[l] = sl.length - kSpringTapOffsetSamples;
+            setup.depth[l] = sl.modDepthSamples;
+            setup.pole[l] = sl.dampPole;
+            setup.feedback[l] = tank[t]->feedback;
+            setup.inputGain[l] = kSpringInputGain[k];
+            setup.increment[t][k] = sl.modIncrement;
+            setup.readable = std::min (setup.readable, sl.readableAhead);
+        }
+    }
+
+    Biquad* highPasses[4] {}, * lowPasses[4] {};
+    filterLanes (tank, highPasses, lowPasses);
+    BiquadLanes::layOutCoefficients (highPasses, setup.filters[0]);
+    BiquadLanes::layOutCoefficients (lowPasses, setup.filters[1]);
+    setup.laidOut = true;
+}
+
 // numSamples samples through one or two tanks, a stretch at a time, each stage over the
 // whole stretch in turn: every spring's tap (all older than the stretch), the tanks'
 // input and output filters side by side with the drive, the allpass chain, the rings.
@@ -722,24 +838,14 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
     for (std::size_t t = 0; t < NumTanks; ++t)
         tank[t] = tanks[t];
 
+    if (! lanesFit (tank))
+        layOutLanes (tank);
+    const LaneSetup& setup = tank[0]->laneSetup;
+
     // The allpass states and gains, a section to a vector: tank t, spring k in lane 2 t + k.
-    Floats state[kNumAllpass], gain[kNumAllpass];
-    for (std::size_t t = 0; t < NumTanks; ++t)
-        if (! (tank[t]->dispersion == tank[t]->allpassGainsDispersion))
-            tank[t]->updateAllpassGains();
-    static_assert (kNumAllpass % 4 == 0, "gains four sections at a time");
-    for (std::size_t s = 0; s < kNumAllpass; s += 4)
-    {
-        Floats gainsA, gainsB {};
-        std::memcpy (&gainsA, tank[0]->allpassGains.data() + s, sizeof (gainsA));
-        if constexpr (NumTanks == 2)
-            std::memcpy (&gainsB, tank[1]->allpassGains.data() + s, sizeof (gainsB));
-        const Floats low = _mm_unpacklo_ps (gainsA, gainsB), high = _mm_unpackhi_ps (gainsA, gainsB);
-        gain[s] = shuffled<0, 0, 1, 1> (low, low);
-        gain[s + 1] = shuffled<2, 2, 3, 3> (low, low);
-        gain[s + 2] = shuffled<0, 0, 1, 1> (high, high);
-        gain[s + 3] = shuffled<2, 2, 3, 3> (high, high);
-    }
+    // One tank's gains are laid out for the skewed chain: sections s and s + 6 side by side.
+    constexpr std::size_t numGains = NumTanks == 2 ? kNumAllpass : kNumAllpass / 2;
+    Floats state[kNumAllpass], gain[numGains];
     for (std::size_t s = 0; s < kNumAllpass; ++s)
     {
         if constexpr (NumTanks == 2)
@@ -747,43 +853,19 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         else
             state[s] = loadPair (tank[0]->allpass[s].data());
     }
+    for (std::size_t s = 0; s < numGains; ++s)
+        std::memcpy (&gain[s], setup.gains[s], sizeof (gain[s]));
 
     SpringLine* line[numLanes];
-    float feedback[numLanes];
-    int readable = kBlockSamples;
     for (std::size_t t = 0; t < NumTanks; ++t)
-    {
         for (std::size_t k = 0; k < linesPerTank; ++k)
-        {
-            const std::size_t l = t * linesPerTank + k;
-            line[l] = &tank[t]->lines[k];
-            feedback[l] = tank[t]->feedback;
-            readable = std::min (readable, line[l]->readableAhead);
-        }
-    }
-    TapLanes<NumTanks> taps (line, feedback);
+            line[t * linesPerTank + k] = &tank[t]->lines[k];
+    const int readable = setup.readable;
+    TapLanes<NumTanks> taps (line, setup);
 
-    // Two tanks: lanes 0 and 1 filter their inputs, lanes 2 and 3 their outputs. One
-    // tank: its high-passes, then its low-passes.
     Biquad* highPasses[4] {}, * lowPasses[4] {};
-    if constexpr (NumTanks == 2)
-    {
-        for (std::size_t t = 0; t < NumTanks; ++t)
-        {
-            highPasses[t] = &tank[t]->inHighPass;
-            lowPasses[t] = &tank[t]->inLowPass;
-            highPasses[2 + t] = &tank[t]->outHighPass;
-            lowPasses[2 + t] = &tank[t]->outLowPass;
-        }
-    }
-    else
-    {
-        highPasses[0] = &tank[0]->inHighPass;
-        highPasses[1] = &tank[0]->outHighPass;
-        highPasses[2] = &tank[0]->inLowPass;
-        highPasses[3] = &tank[0]->outLowPass;
-    }
-    BiquadLanes highPass (highPasses), lowPass (lowPasses);
+    filterLanes (tank, highPasses, lowPasses);
+    BiquadLanes highPass (setup.filters[0], highPasses), lowPass (setup.filters[1], lowPasses);
 
     alignas (16) Floats delivered[kBlockSamples], chain[kBlockSamples];
 

@@ -94,6 +94,39 @@ struct SpringReverb
 private:
     void updateAllpassGains() noexcept;
 
+    // What a block lays out in lanes from the settings alone (filter coefficients, allpass
+    // gains, the springs' constants), kept by the first tank for the tanks it was laid out
+    // for: one lane per spring, tank t, spring k in lane 2 t + k, or for one tank its
+    // chain's two halves and its four filters side by side. Laid out again when the rate,
+    // a loop setting or the partner changes.
+    struct LaneSetup
+    {
+        alignas (16) float gains[kNumAllpass][4];
+        alignas (16) float filters[2][5][4];   // high-pass and low-pass lanes: b0, b1, b2, a1, a2
+        alignas (16) int ringSize[4];
+        alignas (16) int tapBack[4];
+        alignas (16) float ringSizeF[4];
+        alignas (16) float depth[4];
+        alignas (16) float pole[4];
+        alignas (16) float feedback[4];
+        alignas (16) float inputGain[4];
+        alignas (16) double increment[2][2];
+        int readable = 1;
+
+        // What it was laid out for: the partner (or none) and, tank by tank, the bits of
+        // the rate, the feedback and the dispersion.
+        const SpringReverb* partner = nullptr;
+        double rate[2] {};
+        float loopSettings[2][2] {};
+        bool laidOut = false;
+    };
+    LaneSetup laneSetup {};
+
+    template <std::size_t NumTanks>
+    static bool lanesFit (const SpringReverb* const (&tanks)[NumTanks]) noexcept;
+    template <std::size_t NumTanks>
+    static void layOutLanes (SpringReverb* const (&tanks)[NumTanks]) noexcept;
+
     template <std::size_t NumTanks>
     static void runTanks (SpringReverb* const (&tanks)[NumTanks], const float* const (&inputs)[NumTanks],
                           float* const (&outputs)[NumTanks], int numSamples) noexcept;

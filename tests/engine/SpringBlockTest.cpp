@@ -131,3 +131,77 @@ TEST (SpringReverb, PairedTanksSoundExactlyLikeTwoTanksOnTheirOwn)
         expectSameState (pairB, b, fs);
     }
 }
+
+TEST (SpringReverb, TanksCarryOverWhenTheyChangePartnersSettingsOrRate)
+{
+    // What a block lays out from the settings must follow every change between blocks:
+    // one tank, then paired, alone again, paired with another tank or the other way
+    // round, a turn of the condition knob, the dispersion alone, a new rate.
+    enum class Run { alone, pairAB, pairBA, pairAC, wearA, wearAll, dispersionB, prepare44k, prepare96k };
+    constexpr Run runs[] { Run::alone, Run::pairAB, Run::alone, Run::pairAB, Run::wearA, Run::pairAB, Run::dispersionB,
+                           Run::pairBA, Run::alone, Run::pairAC, Run::pairAB, Run::wearAll, Run::alone,
+                           Run::prepare44k, Run::pairAB, Run::alone, Run::prepare96k, Run::alone, Run::pairAC,
+                           Run::pairAB };
+    const auto in = noise (4096, 9u, 1.0f);
+
+    SpringReverb tanks[3], expected[3];   // A, B, C
+    for (int t = 0; t < 3; ++t)
+    {
+        for (SpringReverb* tank : { &tanks[t], &expected[t] })
+        {
+            tank->prepare (48000.0, 1u);
+            setWear (*tank, 0.4f * (float) t);
+        }
+    }
+
+    std::vector<float> outA (64), outB (64), wantA (64), wantB (64);
+    std::size_t start = 0;
+    int step = 0;
+    for (const Run run : runs)
+    {
+        for (int t = 0; t < 3; ++t)
+        {
+            if (run == Run::dispersionB && t == 1)
+                for (SpringReverb* tank : { &tanks[t], &expected[t] })
+                    tank->dispersion = 0.2f;
+            if (run == Run::wearA && t > 0)
+                continue;
+            if (run == Run::wearA || run == Run::wearAll)
+                for (SpringReverb* tank : { &tanks[t], &expected[t] })
+                    setWear (*tank, 0.9f - 0.3f * (float) t);
+            if (run == Run::prepare44k || run == Run::prepare96k)
+                for (SpringReverb* tank : { &tanks[t], &expected[t] })
+                    tank->prepare (run == Run::prepare44k ? 44100.0 : 96000.0, 1u);
+        }
+
+        // Two blocks of each kind, so that a layout kept from the one before is used.
+        for (const int n : { 37, 64 })
+        {
+            const float* a = in.data() + start % 3000;
+            const float* b = in.data() + (start + 500) % 3000;
+            const int first = run == Run::pairBA ? 1 : 0;
+            const int second = run == Run::pairAC ? 2 : (run == Run::pairBA ? 0 : 1);
+            if (run == Run::pairAB || run == Run::pairBA || run == Run::pairAC || run == Run::dispersionB)
+            {
+                SpringReverb::processPairBlock (tanks[first], tanks[second], a, b, outA.data(), outB.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    wantA[(std::size_t) i] = expected[first].process (a[i]);
+                    wantB[(std::size_t) i] = expected[second].process (b[i]);
+                }
+                EXPECT_EQ (outB, wantB) << "step " << step;
+            }
+            else
+            {
+                tanks[0].processBlock (a, outA.data(), n);
+                for (int i = 0; i < n; ++i)
+                    wantA[(std::size_t) i] = expected[0].process (a[i]);
+            }
+            EXPECT_EQ (outA, wantA) << "step " << step;
+            start += (std::size_t) n;
+        }
+        for (int t = 0; t < 3; ++t)
+            expectSameState (tanks[t], expected[t], step);
+        ++step;
+    }
+}
