@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -405,14 +406,20 @@ TEST_F (OnJack, StandaloneOpensTheDeviceTypeItIsSetToAndKeepsTheChoice)
 
     Program standalone ({ kStandalone }, environment);
     ASSERT_TRUE (standalone.started());
+    // The client registers its ports one after another: wait for the last of them.
+    const std::vector<std::string> expected { "Kelo-Tape Echo:in_1", "Kelo-Tape Echo:out_1", "Kelo-Tape Echo:out_2" };
+    const auto hasAll = [&expected] (const std::string& ports) {
+        return std::all_of (expected.begin(), expected.end(),
+                            [&ports] (const std::string& port) { return ports.find (port) != std::string::npos; });
+    };
     std::string ports;
-    for (int attempt = 0; attempt < 100 && ports.find ("Kelo-Tape Echo:out_1") == std::string::npos; ++attempt)
+    for (int attempt = 0; attempt < 100 && ! hasAll (ports); ++attempt)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
         ports = jackPorts();
     }
-    EXPECT_NE (ports.find ("Kelo-Tape Echo:out_2"), std::string::npos) << ports << standalone.text();
-    EXPECT_NE (ports.find ("Kelo-Tape Echo:in_1"), std::string::npos) << ports;
+    for (const auto& port : expected)
+        EXPECT_NE (ports.find (port), std::string::npos) << port << " missing:\n" << ports << standalone.text();
 
     // The app quits as from its window's close button on an interrupt.
     ASSERT_TRUE (standalone.running()) << standalone.text();
