@@ -192,6 +192,9 @@ namespace
         return row;
     }
 
+    // (z1, z2, 0, 0).
+    inline Floats statesOf (const Biquad* f) noexcept;
+
     struct BiquadLanes
     {
         Floats b0, b1, b2, a1, a2, z1, z2;
@@ -204,10 +207,10 @@ namespace
             std::memcpy (&b2, coefficients[2], sizeof (b2));
             std::memcpy (&a1, coefficients[3], sizeof (a1));
             std::memcpy (&a2, coefficients[4], sizeof (a2));
-            Floats r0 = rowOf (f[0], 3), r1 = rowOf (f[1], 3), r2 = rowOf (f[2], 3), r3 = rowOf (f[3], 3);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            z1 = r2;
-            z2 = r3;
+            const Floats low01 = _mm_unpacklo_ps (statesOf (f[0]), statesOf (f[1]));
+            const Floats low23 = _mm_unpacklo_ps (statesOf (f[2]), statesOf (f[3]));
+            z1 = _mm_movelh_ps (low01, low23);
+            z2 = _mm_movehl_ps (low23, low01);
         }
 
         static void layOutCoefficients (const Biquad* const (&f)[4], float (&coefficients)[5][4]) noexcept
@@ -261,6 +264,8 @@ namespace
     // (a, b) and back.
     inline Doubles bothOf (const double& a, const double& b) noexcept { return _mm_loadh_pd (_mm_load_sd (&a), &b); }
 
+    inline Floats statesOf (const Biquad* f) noexcept { return f != nullptr ? loadPair (&f->z1) : Floats {}; }
+
     inline void storeBoth (double& a, double& b, Doubles v) noexcept
     {
         _mm_storel_pd (&a, v);
@@ -277,7 +282,7 @@ namespace
 
         SpringLine* line[numLanes];
         int countdown[numLanes];
-        Doubles phase[NumTanks], increment[NumTanks], s[NumTanks], c[NumTanks], ds[NumTanks], dc[NumTanks];
+        Doubles phase[NumTanks], increment[NumTanks], wrapFree[NumTanks], s[NumTanks], c[NumTanks], ds[NumTanks], dc[NumTanks];
         Ints written {}, ringSize {}, tapBack {};
         Floats ringSizeF {}, depth {}, pole {}, state {}, feedback {}, inputGain {};
 
@@ -306,6 +311,7 @@ namespace
                 const SpringLine& b = *lines[2 * h + 1];
                 phase[h] = bothOf (a.modPhase, b.modPhase);
                 std::memcpy (&increment[h], setup.increment[h], sizeof (increment[h]));
+                std::memcpy (&wrapFree[h], setup.wrapFree[h], sizeof (wrapFree[h]));
                 s[h] = bothOf (a.modSine.s, b.modSine.s);
                 c[h] = bothOf (a.modSine.c, b.modSine.c);
                 ds[h] = bothOf (a.modSine.ds, b.modSine.ds);
@@ -362,13 +368,13 @@ namespace
         }
 
         // n samples of every spring's tap: the rings' output through the loop low-passes
-        // into delivered, one vector a sample. A phase that cannot reach a whole turn in
-        // them (each sum rounds by less than 1e-16) needs no test for one.
+        // into delivered, one vector a sample. A phase below wrapFree cannot reach a whole
+        // turn in them (see layOutLanes) and needs no test for one.
         void read (Floats* delivered, int n) noexcept
         {
             int mayWrap = 0;
             for (std::size_t h = 0; h < NumTanks; ++h)
-                mayWrap |= _mm_movemask_pd ((__m128d) (phase[h] + static_cast<double> (n) * increment[h] + 1e-9 >= 1.0));
+                mayWrap |= _mm_movemask_pd ((__m128d) (phase[h] >= wrapFree[h]));
             if (mayWrap)
                 readStretch<true> (delivered, n);
             else
@@ -656,7 +662,8 @@ namespace
 
     // The chain's lanes into the rings: four samples at a time, the lanes turned into
     // rows, while no ring wraps; the rest sample by sample, or where a ring wraps each
-    // ring on its own in at most two runs, before and after its wrap; then the mirror slots.
+    // ring on its own in at most two runs, before and after its wrap; then the mirror
+    // slots, where the first two slots were written.
     template <std::size_t NumLanes>
     void writeRings (SpringLine* const (&line)[NumLanes], const Floats* chain, int n) noexcept
     {
@@ -684,11 +691,23 @@ namespace
             }
         }
 
-        if (n <= straight)
+        if (n < straight)
         {
             for (; j < n; ++j)
                 for (std::size_t l = 0; l < NumLanes; ++l)
                     ring[l][j] = chain[j][l];
+            for (std::size_t l = 0; l < NumLanes; ++l)
+            {
+                SpringLine& sl = *line[l];
+                if (sl.writeIndex < 2)
+                {
+                    float* const start = sl.buffer.data();
+                    start[sl.ringSize] = start[0];
+                    start[sl.ringSize + 1] = start[1];
+                }
+                sl.writeIndex += n;
+            }
+            return;
         }
 
         for (std::size_t l = 0; l < NumLanes; ++l)
@@ -810,6 +829,9 @@ void SpringReverb::layOutLanes (SpringReverb* const (&tank)[NumTanks]) noexcept
             setup.feedback[l] = tank[t]->feedback;
             setup.inputGain[l] = kSpringInputGain[k];
             setup.increment[t][k] = sl.modIncrement;
+            // A block's kBlockSamples sums, each rounded by less than 1e-16, keep a phase
+            // below this short of a whole turn.
+            setup.wrapFree[t][k] = 1.0 - kBlockSamples * sl.modIncrement - 2e-9;
             setup.readable = std::min (setup.readable, sl.readableAhead);
         }
     }

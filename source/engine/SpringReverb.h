@@ -111,6 +111,7 @@ private:
         alignas (16) float feedback[4];
         alignas (16) float inputGain[4];
         alignas (16) double increment[2][2];
+        alignas (16) double wrapFree[2][2];   // phases below which a block cannot finish a turn
         int readable = 1;
 
         // What it was laid out for: the partner (or none) and, tank by tank, the bits of
