@@ -137,37 +137,8 @@ namespace
 {
 #if defined(__GNUC__) || defined(__clang__)
  #define KELO_VOICE_LANES 1
-    // The two voices of DUAL side by side, left in lane 0 and right in lane 1 (the other
-    // two lanes idle at zero): the same operations lane by lane as two PlaybackChains.
-    typedef float VoiceLanes __attribute__ ((vector_size (16)));
-
-    struct SectionPair
-    {
-        VoiceLanes b0, b1, b2, a1, a2, z1, z2;
-
-        SectionPair() = default;
-        SectionPair (const Biquad& l, const Biquad& r) noexcept
-            : b0 { l.b0, r.b0, 0, 0 }, b1 { l.b1, r.b1, 0, 0 }, b2 { l.b2, r.b2, 0, 0 }, a1 { l.a1, r.a1, 0, 0 },
-              a2 { l.a2, r.a2, 0, 0 }, z1 { l.z1, r.z1, 0, 0 }, z2 { l.z2, r.z2, 0, 0 }
-        {
-        }
-
-        VoiceLanes process (VoiceLanes x) noexcept
-        {
-            const VoiceLanes y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-
-        void putBack (Biquad& l, Biquad& r) const noexcept
-        {
-            l.z1 = z1[0];
-            l.z2 = z2[0];
-            r.z1 = z1[1];
-            r.z2 = z2[1];
-        }
-    };
+    // Four samples, or the two voices of DUAL side by side (SectionPair).
+    typedef FloatLanes VoiceLanes;
 
     VoiceLanes loadLanes (const float* from) noexcept
     {
@@ -196,14 +167,25 @@ namespace
         return (VoiceLanes) ((LaneBits) x & ~(exponent == 0x7f800000));
     }
 
+    // x < -limit ? -limit : (x > limit ? limit : x), lane by lane.
+    VoiceLanes clampLanes (VoiceLanes x, float limit) noexcept
+    {
+ #if defined(__SSE2__)
+        // maxps and minps give their second operand where either is NaN, as the
+        // comparisons do.
+        return _mm_min_ps (_mm_set1_ps (limit), _mm_max_ps (_mm_set1_ps (-limit), x));
+ #else
+        return x < -limit ? -limit : (x > limit ? limit : x);
+ #endif
+    }
+
     // inputStage lane by lane, for finite samples.
     VoiceLanes inputStageLanes (VoiceLanes x, float gain, bool isMic) noexcept
     {
         const VoiceLanes in = x * gain;
         if (! isMic)
             return in;
-        VoiceLanes v = 1.5f * in;
-        v = v < -4.0f ? -4.0f : (v > 4.0f ? 4.0f : v);
+        const VoiceLanes v = clampLanes (1.5f * in, 4.0f);
         return v * (27.0f + v * v) / (27.0f + 9.0f * v * v) / 1.2f;
     }
 
@@ -213,13 +195,7 @@ namespace
         VoiceLanes x = head * feedback + send;
         if (drive != 1.0f)
             x = x * drive;
- #if defined(__SSE2__)
-        // maxps and minps give their second operand where either is NaN, as the
-        // comparisons do: x < -6 ? -6 : (x > 6 ? 6 : x).
-        x = _mm_min_ps (_mm_set1_ps (6.0f), _mm_max_ps (_mm_set1_ps (-6.0f), x));
- #else
-        x = x < -6.0f ? -6.0f : (x > 6.0f ? 6.0f : x);
- #endif
+        x = clampLanes (x, 6.0f);
         const VoiceLanes t = x * (27.0f + x * x) / (27.0f + 9.0f * x * x);
         const VoiceLanes sat = t + 0.04f * t * t;
         return drive != 1.0f ? sat / drive : sat;
@@ -484,7 +460,8 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
 #if KELO_VOICE_LANES
     if (Dual)
     {
-        SectionPair highPass (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
+        SectionPair& keptHighPass = playback.recordHighPasses();
+        SectionPair highPass = keptHighPass;
         for (j = 0; j < n; ++j)
         {
             const VoiceLanes r = highPass.process (loadTwoLanes (recorded + 2 * j));
@@ -493,7 +470,8 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
             right[slot] = r[1];
             meanSquare += (levelsSquared[j] - meanSquare) * coef;
         }
-        highPass.putBack (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
+        keptHighPass.z1 = highPass.z1;
+        keptHighPass.z2 = highPass.z2;
         recordMeanSquare = meanSquare;
         return;
     }

@@ -35,6 +35,36 @@ inline FloatLanes selectLanes (LaneMask mask, FloatLanes ifSet, FloatLanes other
     return (FloatLanes) (((LaneMask) ifSet & mask) | ((LaneMask) otherwise & ~mask));
 }
 
+// One section of each of two voices side by side, left in lane 0 and right in lane 1 (the
+// other two lanes idle at zero): the operations of Biquad::process lane by lane.
+struct SectionPair
+{
+    FloatLanes b0, b1, b2, a1, a2, z1, z2;
+
+    SectionPair() = default;
+    SectionPair (const Biquad& l, const Biquad& r) noexcept
+        : b0 { l.b0, r.b0, 0, 0 }, b1 { l.b1, r.b1, 0, 0 }, b2 { l.b2, r.b2, 0, 0 }, a1 { l.a1, r.a1, 0, 0 },
+          a2 { l.a2, r.a2, 0, 0 }, z1 { l.z1, r.z1, 0, 0 }, z2 { l.z2, r.z2, 0, 0 }
+    {
+    }
+
+    FloatLanes process (FloatLanes x) noexcept
+    {
+        const FloatLanes y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    void putBack (Biquad& l, Biquad& r) const noexcept
+    {
+        l.z1 = z1[0];
+        l.z2 = z2[0];
+        r.z1 = z1[1];
+        r.z2 = z2[1];
+    }
+};
+
 // from[0] and from[1] in lanes 0 and 1, the others zero.
 inline FloatLanes loadTwoLanes (const float* from) noexcept
 {
@@ -113,11 +143,13 @@ private:
         static constexpr int lagOf (int vector, int lane) noexcept { return groupOf (lane) * kRound + delayBefore (vector); }
 
         // Which lanes work on a sample of the run while it fills (reached[t], t < kLag) and
-        // drains (reached[min (t, kLag)] and pending[t - n]); idle lanes never take part.
+        // drains (reached[min (t, kLag)] and pending[t - n], which is draining[t - n] for
+        // runs of kLag samples or more); idle lanes never take part.
         struct RunMasks
         {
             alignas (16) int reached[std::size_t (kLag + 1)][kVectorCount][4];
             alignas (16) int pending[std::size_t (kLag)][kVectorCount][4];
+            alignas (16) int draining[std::size_t (kLag)][kVectorCount][4];
         };
 
         static constexpr RunMasks makeRunMasks() noexcept
@@ -129,7 +161,10 @@ private:
                     for (int t = 0; t <= kLag; ++t)
                         m.reached[t][i][lane] = ! isIdle (i, lane) && lagOf (i, lane) <= t ? -1 : 0;
                     for (int d = 0; d < kLag; ++d)
+                    {
                         m.pending[d][i][lane] = lagOf (i, lane) > d ? -1 : 0;
+                        m.draining[d][i][lane] = m.pending[d][i][lane] & m.reached[kLag][i][lane];
+                    }
                 }
             return m;
         }
@@ -364,6 +399,16 @@ void PlaybackPipeline<Voices>::runTimed (Lanes& lanes, const float* in, float* o
         output (out, t - kLag, y[kVectors - 1]);
     }
     // Draining: the earlier sections are past the run.
+    if (n >= kLag)
+    {
+        for (; t < n + kLag; ++t)
+        {
+            for (int i = 0; i < kVectors; ++i)
+                masks[i] = maskOf (kRunMasks.draining[t - n][i]);
+            step<Timed, true> (s, y, FloatLanes {}, masks);
+            output (out, t - kLag, y[kVectors - 1]);
+        }
+    }
     for (; t < n + kLag; ++t)
     {
         for (int i = 0; i < kVectors; ++i)
@@ -395,9 +440,9 @@ void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* o
 #endif
 
 // The playback sections of one voice or of both, kept in the pipeline's lanes from run to
-// run for whichever count ran last; while none are kept, the voices' own sections hold the
-// states. A run of the other count hands the kept ones back first, so each voice's states
-// go on from where that voice last ran.
+// run for whichever count ran last, and with both the two record high-passes side by side;
+// while none are kept, the voices' own sections hold the states. A run of the other count
+// hands the kept ones back first, so each voice's states go on from where that voice last ran.
 class PlaybackSections
 {
 public:
@@ -410,6 +455,8 @@ public:
         {
             handBack (voices);
             lanes = PlaybackPipeline<Voices>::layOut (voices);
+            if constexpr (Voices == 2)
+                recordPair = SectionPair (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
             keptVoices = Voices;
         }
         PlaybackPipeline<Voices>::run (lanes, in, out, n);
@@ -425,7 +472,10 @@ public:
         if (keptVoices == 1)
             PlaybackPipeline<1>::handBack (one, voices);
         else if (keptVoices == 2)
+        {
             PlaybackPipeline<2>::handBack (two, voices);
+            recordPair.putBack (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
+        }
 #else
         (void) voices;
 #endif
@@ -435,11 +485,17 @@ public:
     // The voices' states were cleared: the kept ones no longer count.
     void forget() noexcept { keptVoices = 0; }
 
+#if KELO_PIPELINE_LANES
+    // Both voices' record high-passes, kept from a run of two voices until handBack.
+    SectionPair& recordHighPasses() noexcept { return recordPair; }
+#endif
+
 private:
     int keptVoices = 0;
 #if KELO_PIPELINE_LANES
     PlaybackPipeline<1>::Lanes one;
     PlaybackPipeline<2>::Lanes two;
+    SectionPair recordPair;
 
     template <int Voices>
     auto& lanesOf() noexcept

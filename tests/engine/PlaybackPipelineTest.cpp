@@ -92,7 +92,8 @@ TEST (PlaybackPipeline, MatchesTheSectionsRunOneAfterTheOtherForEveryRunLength)
 
 // The sections kept in the pipeline's lanes from run to run: each voice's states go on
 // where that voice last ran through one voice's runs, two voices' runs, a redesign and a
-// reset, and come back to the voices bit for bit.
+// reset, and come back to the voices bit for bit. The record high-passes run as the engine
+// runs them: side by side from the kept pair after two voices, the voice's own after one.
 TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesignsAndResets)
 {
     enum Between { nothing, redesign, reset };
@@ -142,6 +143,29 @@ TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesigns
 
         for (int j = 0; j < r.n * r.voices; ++j)
             ASSERT_EQ (bitsOf (out[(std::size_t) j]), bitsOf (playPlain (plain[j % r.voices], in[(std::size_t) j]))) << "sample " << j;
+
+        for (int j = 0; j < r.n; ++j)
+        {
+            float recorded[2];
+            if (r.voices == 1)
+            {
+                recorded[0] = piped[0].biquads[kRecordHighPass].process (out[(std::size_t) j]);
+            }
+            else
+            {
+#if KELO_PIPELINE_LANES
+                const FloatLanes both = kept.recordHighPasses().process (loadTwoLanes (&out[(std::size_t) (2 * j)]));
+                recorded[0] = both[0];
+                recorded[1] = both[1];
+#else
+                for (int v = 0; v < 2; ++v)
+                    recorded[v] = piped[v].biquads[kRecordHighPass].process (out[(std::size_t) (2 * j + v)]);
+#endif
+            }
+            for (int v = 0; v < r.voices; ++v)
+                ASSERT_EQ (bitsOf (recorded[v]), bitsOf (plain[v].biquads[kRecordHighPass].process (out[(std::size_t) (j * r.voices + v)])))
+                    << "recorded sample " << j << ", voice " << v;
+        }
     }
 
     kept.handBack (piped);
