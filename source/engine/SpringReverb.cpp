@@ -668,12 +668,13 @@ namespace
     void writeRings (SpringLine* const (&line)[NumLanes], const Floats* chain, int n) noexcept
     {
         float* ring[NumLanes];
-        int straight = n;
+        int room = std::numeric_limits<int>::max();   // slots before the first ring's end
         for (std::size_t l = 0; l < NumLanes; ++l)
         {
             ring[l] = line[l]->buffer.data() + line[l]->writeIndex;
-            straight = std::min (straight, line[l]->ringSize - line[l]->writeIndex);
+            room = std::min (room, line[l]->ringSize - line[l]->writeIndex);
         }
+        const int straight = std::min (n, room);
 
         int j = 0;
         for (; j + 4 <= straight; j += 4)
@@ -691,7 +692,7 @@ namespace
             }
         }
 
-        if (n < straight)
+        if (n < room)
         {
             for (; j < n; ++j)
                 for (std::size_t l = 0; l < NumLanes; ++l)
