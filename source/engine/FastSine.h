@@ -8,29 +8,65 @@
 namespace keloecho
 {
 
-// sin (2 pi x) for |x| below 2^62, within about 1e-11 of the library sine and several
-// times cheaper: the modulation oscillators need one every sample.
-inline double sinTwoPi (double x) noexcept
+// Two doubles side by side; with GCC and Clang an operation on both is one instruction.
+#if defined(__GNUC__) || defined(__clang__)
+typedef double DoublePair __attribute__ ((vector_size (16)));
+#else
+struct DoublePair
 {
-    // Fold to a quarter turn: y in [-1, 1] with sin (2 pi x) = sin (pi / 2 * y).
+    double lane[2];
+    double operator[] (int i) const noexcept { return lane[i]; }
+};
+inline DoublePair operator+ (DoublePair a, DoublePair b) noexcept { return { a[0] + b[0], a[1] + b[1] }; }
+inline DoublePair operator- (DoublePair a, DoublePair b) noexcept { return { a[0] - b[0], a[1] - b[1] }; }
+inline DoublePair operator* (DoublePair a, DoublePair b) noexcept { return { a[0] * b[0], a[1] * b[1] }; }
+#endif
+
+// c in every lane of a Value (a double or a DoublePair).
+template <typename Value>
+inline Value splat (double c) noexcept
+{
+    if constexpr (std::is_same_v<Value, double>)
+        return c;
+    else
+        return Value { c, c };
+}
+
+// x folded to a quarter turn: y in [-1, 1] with sin (2 pi x) = sin (pi / 2 * y).
+inline double quarterTurnOf (double x) noexcept
+{
     const double turns = (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
     double y = 4.0 * (x - turns);
     if (y > 1.0)
         y = 2.0 - y;
     else if (y < -1.0)
         y = -2.0 - y;
+    return y;
+}
 
-    // Odd Taylor series of sin (z), z = pi / 2 * y, up to z^15.
-    const double z = 1.5707963267948966192313216916398 * y;
-    const double z2 = z * z;
-    double p = -7.6471637318198164759e-13;         // -1 / 15!
-    p = p * z2 + 1.6059043836821614599e-10;        //  1 / 13!
-    p = p * z2 - 2.5052108385441718775e-8;         // -1 / 11!
-    p = p * z2 + 2.7557319223985890653e-6;         //  1 / 9!
-    p = p * z2 - 1.9841269841269841270e-4;         // -1 / 7!
-    p = p * z2 + 8.3333333333333333333e-3;         //  1 / 5!
-    p = p * z2 - 1.6666666666666666667e-1;         // -1 / 3!
+// sin (pi / 2 * y) for y in [-1, 1]: the odd Taylor series of sin (z) up to z^15. Written
+// once for a double and for a pair of them, lane by lane the same operations.
+template <typename Value>
+inline Value sinOfQuarterTurn (Value y) noexcept
+{
+    const auto k = [] (double c) { return splat<Value> (c); };
+    const Value z = k (1.5707963267948966192313216916398) * y;
+    const Value z2 = z * z;
+    Value p = k (-7.6471637318198164759e-13);         // -1 / 15!
+    p = p * z2 + k (1.6059043836821614599e-10);       //  1 / 13!
+    p = p * z2 - k (2.5052108385441718775e-8);        // -1 / 11!
+    p = p * z2 + k (2.7557319223985890653e-6);        //  1 / 9!
+    p = p * z2 - k (1.9841269841269841270e-4);        // -1 / 7!
+    p = p * z2 + k (8.3333333333333333333e-3);        //  1 / 5!
+    p = p * z2 - k (1.6666666666666666667e-1);        // -1 / 3!
     return z + z * z2 * p;
+}
+
+// sin (2 pi x) for |x| below 2^62, within about 1e-11 of the library sine and several
+// times cheaper: the modulation oscillators need one every sample.
+inline double sinTwoPi (double x) noexcept
+{
+    return sinOfQuarterTurn (quarterTurnOf (x));
 }
 
 // Whether two floats or doubles have the same bits (unlike ==, which equates 0 and -0
@@ -56,17 +92,19 @@ struct PhaseRotor
 
     void sync (double phase, double increment) noexcept
     {
-        s = sinTwoPi (phase);
-        c = sinTwoPi (phase + 0.25);
+        // Each pair of sines through one series, side by side.
+        const DoublePair sc = sinOfQuarterTurn (DoublePair { quarterTurnOf (phase), quarterTurnOf (phase + 0.25) });
+        s = sc[0];
+        c = sc[1];
         if (sameBits (increment, syncedIncrement))
             return;
 
         syncedIncrement = increment;
-        ds = sinTwoPi (increment);
-
         // The increment's cosine from its half angle: the series is at its least exact
         // near a quarter turn, and an error there would grow the amplitude every step.
-        const double half = sinTwoPi (0.5 * increment);
+        const DoublePair d = sinOfQuarterTurn (DoublePair { quarterTurnOf (increment), quarterTurnOf (0.5 * increment) });
+        ds = d[0];
+        const double half = d[1];
         dc = 1.0 - 2.0 * half * half;
     }
 
@@ -77,20 +115,6 @@ struct PhaseRotor
         s = nextS;
     }
 };
-
-// Two doubles side by side; with GCC and Clang an operation on both is one instruction.
-#if defined(__GNUC__) || defined(__clang__)
-typedef double DoublePair __attribute__ ((vector_size (16)));
-#else
-struct DoublePair
-{
-    double lane[2];
-    double operator[] (int i) const noexcept { return lane[i]; }
-};
-inline DoublePair operator+ (DoublePair a, DoublePair b) noexcept { return { a[0] + b[0], a[1] + b[1] }; }
-inline DoublePair operator- (DoublePair a, DoublePair b) noexcept { return { a[0] - b[0], a[1] - b[1] }; }
-inline DoublePair operator* (DoublePair a, DoublePair b) noexcept { return { a[0] * b[0], a[1] * b[1] }; }
-#endif
 
 // Two PhaseRotors advancing together: lane by lane the same operations as advance().
 struct PhaseRotorPair
