@@ -411,46 +411,19 @@ namespace
                 untilSync = std::min (untilSync, countdown[l]);
             int sinceSync = 0;
 
-            for (int j = 0; j < n; ++j)
+            // phase - 1 past a whole turn, else phase - 0, which is phase.
+            const auto stepPhase = [&]() noexcept
             {
-                // phase - 1 past a whole turn, else phase - 0, which is phase.
                 for (std::size_t h = 0; h < NumTanks; ++h)
                 {
                     ph[h] += increment[h];
                     if constexpr (MayWrap)
                         ph[h] -= (Doubles) ((Masks) (ph[h] >= 1.0) & (Masks) wholeTurn);
                 }
+            };
 
-                if (untilSync == 0)
-                {
-                    for (std::size_t h = 0; h < NumTanks; ++h)
-                    {
-                        phase[h] = ph[h];
-                        s[h] = sn[h];
-                        c[h] = cs[h];
-                    }
-                    untilSync = syncOrAdvance (sinceSync);
-                    sinceSync = 0;
-                    for (std::size_t h = 0; h < NumTanks; ++h)
-                    {
-                        sn[h] = s[h];
-                        cs[h] = c[h];
-                        dsn[h] = ds[h];
-                        dcs[h] = dc[h];
-                    }
-                }
-                else
-                {
-                    for (std::size_t h = 0; h < NumTanks; ++h)
-                    {
-                        const Doubles nextS = sn[h] * dcs[h] + cs[h] * dsn[h];
-                        cs[h] = cs[h] * dcs[h] - sn[h] * dsn[h];
-                        sn[h] = nextS;
-                    }
-                    --untilSync;
-                    ++sinceSync;
-                }
-
+            const auto tap = [&] (int j) noexcept
+            {
                 Floats sine = _mm_cvtpd_ps (sn[0]);
                 if constexpr (NumTanks == 2)
                     sine = _mm_movelh_ps (sine, _mm_cvtpd_ps (sn[1]));
@@ -478,6 +451,48 @@ namespace
 
                 const Ints ahead = at + one;
                 at = (Ints) (~(ahead == size) & ahead);
+            };
+
+            // Runs of samples on which every sine only rotates, each up to the next
+            // sample on which some spring resynchronises.
+            for (int j = 0; j < n;)
+            {
+                const int rotating = std::min (untilSync, n - j);
+                for (const int end = j + rotating; j < end; ++j)
+                {
+                    stepPhase();
+                    for (std::size_t h = 0; h < NumTanks; ++h)
+                    {
+                        const Doubles nextS = sn[h] * dcs[h] + cs[h] * dsn[h];
+                        cs[h] = cs[h] * dcs[h] - sn[h] * dsn[h];
+                        sn[h] = nextS;
+                    }
+                    tap (j);
+                }
+                untilSync -= rotating;
+                sinceSync += rotating;
+
+                if (j < n)
+                {
+                    stepPhase();
+                    for (std::size_t h = 0; h < NumTanks; ++h)
+                    {
+                        phase[h] = ph[h];
+                        s[h] = sn[h];
+                        c[h] = cs[h];
+                    }
+                    untilSync = syncOrAdvance (sinceSync);
+                    sinceSync = 0;
+                    for (std::size_t h = 0; h < NumTanks; ++h)
+                    {
+                        sn[h] = s[h];
+                        cs[h] = c[h];
+                        dsn[h] = ds[h];
+                        dcs[h] = dc[h];
+                    }
+                    tap (j);
+                    ++j;
+                }
             }
 
             for (std::size_t h = 0; h < NumTanks; ++h)
