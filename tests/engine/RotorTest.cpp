@@ -39,22 +39,23 @@ TEST (PhaseRotor, StaysOnTheSineBetweenResynchronisations)
 
 TEST (PhaseRotor, SynchronisesToTheSinesOfThePhaseBitForBit)
 {
-    // Phases on both sides of each fold (quarter, half, three quarters of a turn), negative
-    // and many turns out; increments tiny, coarse and negative. The pairs of sines a
-    // synchronisation works out together must be those of one sine at a time.
-    const double phases[] { 0.0, 0.1, 0.2499999, 0.25, 0.2500001, 0.5, 0.7499999, 0.75, 0.9999999, -0.3, -0.8, 1234.56 };
+    // Phases on both sides of each fold (quarter, half, three quarters of a turn), one whose
+    // quarter turn on rounds, negative and many turns out; increments tiny, coarse and
+    // negative. The pairs of sines a synchronisation works out together must be those of
+    // one sine at a time.
+    const double phases[] { 0.0, 0.1, 0.2499999, 0.25, 0.2500001, 0.5, 0.7499999, 0.75, std::nextafter (0.75, 1.0),
+                            0.9999999, -0.3, -0.8, 1234.56 };
     const double increments[] { 0.55 / 48000.0, 31.0 / 8000.0, 0.37, 0.74, -0.2 };
-    auto same = [] (double a, double b) { return sameBits (a, b); };
     for (const double increment : increments)
         for (const double phase : phases)
         {
             PhaseRotor rotor;
             rotor.sync (phase, increment);
             const double half = sinTwoPi (0.5 * increment);
-            EXPECT_TRUE (same (rotor.s, sinTwoPi (phase))) << phase << " " << increment;
-            EXPECT_TRUE (same (rotor.c, sinTwoPi (phase + 0.25))) << phase << " " << increment;
-            EXPECT_TRUE (same (rotor.ds, sinTwoPi (increment))) << increment;
-            EXPECT_TRUE (same (rotor.dc, 1.0 - 2.0 * half * half)) << increment;
+            EXPECT_TRUE (sameBits (rotor.s, sinTwoPi (phase))) << phase << " " << increment;
+            EXPECT_TRUE (sameBits (rotor.c, sinTwoPi (phase + 0.25))) << phase << " " << increment;
+            EXPECT_TRUE (sameBits (rotor.ds, sinTwoPi (increment))) << increment;
+            EXPECT_TRUE (sameBits (rotor.dc, 1.0 - 2.0 * half * half)) << increment;
         }
 }
 
