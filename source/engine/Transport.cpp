@@ -189,11 +189,6 @@ void TapeMotion::updateDrift (XorShift32& rng) noexcept
     rippleSine.sync (ripplePhase, rippleIncrement);
 }
 
-double TapeTransport::smoothedSpeed() const noexcept
-{
-    return speedOfLog2 ([] (double x) { return std::exp2 (x); }, log2Speed);
-}
-
 void TapeDropouts::decide (float wear, double fs, XorShift32& rng) noexcept
 {
     countdown = (int) (((rng.next() + 1.0) * 0.5 * 1.5 + 0.2) * fs);

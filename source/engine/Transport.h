@@ -363,7 +363,11 @@ struct TapeTransport : TapeMotion
         return steadyRun<RunKind::gliding> (end, take, settled);
     }
 
-    double smoothedSpeed() const noexcept;
+    // Inline: the block's set-up and readouts ask for it, and it mostly stands.
+    double smoothedSpeed() const noexcept
+    {
+        return speedOfLog2 ([] (double x) { return std::exp2 (x); }, log2Speed);
+    }
 
 private:
     // The block set-up's library calls, for the settings they were last made for.
