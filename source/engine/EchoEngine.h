@@ -69,7 +69,7 @@ private:
     // draws, the gains), then the input, the head reads, the echo voices and the record
     // head, the springs and the mix. A chunk ends before any head would read what the
     // chunk itself records.
-    static constexpr int kChunkSamples = 64;
+    static constexpr int kChunkSamples = 128;
 
     // The mix gains of a chunk's samples, one array per gain, so that the mix takes
     // four samples at a time.

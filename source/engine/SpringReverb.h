@@ -89,7 +89,7 @@ struct SpringReverb
     static constexpr int kModSyncInterval = 64;
 
     // Samples a block is worked through at a time.
-    static constexpr int kBlockSamples = 64;
+    static constexpr int kBlockSamples = 128;
 
 private:
     void updateAllpassGains() noexcept;
