@@ -781,7 +781,7 @@ namespace
 } // namespace
 
 template <std::size_t NumTanks>
-bool SpringReverb::lanesFit (const SpringReverb* const (&tank)[NumTanks]) noexcept
+bool SpringReverb::lanesFit (SpringReverb* const (&tank)[NumTanks]) noexcept
 {
     const LaneSetup& setup = tank[0]->laneSetup;
     if (! setup.laidOut || setup.partner != (NumTanks == 2 ? tank[NumTanks - 1] : nullptr))

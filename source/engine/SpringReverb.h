@@ -124,7 +124,7 @@ private:
     LaneSetup laneSetup {};
 
     template <std::size_t NumTanks>
-    static bool lanesFit (const SpringReverb* const (&tanks)[NumTanks]) noexcept;
+    static bool lanesFit (SpringReverb* const (&tanks)[NumTanks]) noexcept;
     template <std::size_t NumTanks>
     static void layOutLanes (SpringReverb* const (&tanks)[NumTanks]) noexcept;
 
