@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EchoVoice.h"
+#include "FloatLanes.h"
 
 #include <cstddef>
 #include <cstring>
@@ -14,21 +15,6 @@ namespace keloecho
 
 #if defined(__GNUC__) || defined(__clang__)
  #define KELO_PIPELINE_LANES 1
-
-// Four float lanes and their masks, as the engine's vector code uses them.
-typedef float FloatLanes __attribute__ ((vector_size (16)));
-typedef int LaneMask __attribute__ ((vector_size (16)));
-
-// Lanes picked out of a (0..3) and b (4..7).
-template <int I0, int I1, int I2, int I3>
-inline FloatLanes shuffleLanes (FloatLanes a, FloatLanes b) noexcept
-{
- #if defined(__clang__) || __GNUC__ >= 12
-    return __builtin_shufflevector (a, b, I0, I1, I2, I3);
- #else
-    return __builtin_shuffle (a, b, LaneMask { I0, I1, I2, I3 });
- #endif
-}
 
 inline FloatLanes selectLanes (LaneMask mask, FloatLanes ifSet, FloatLanes otherwise) noexcept
 {

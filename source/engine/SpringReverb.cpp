@@ -1,5 +1,7 @@
 #include "SpringReverb.h"
 
+#include "FloatLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -153,20 +155,10 @@ namespace
 {
     // Four lanes in one SSE register; each operation on them does the same rounding
     // lane by lane as the scalar one.
-    typedef float Floats __attribute__ ((vector_size (16)));
-    typedef int Ints __attribute__ ((vector_size (16)));
+    using Floats = FloatLanes;
+    using Ints = LaneMask;
     typedef double Doubles __attribute__ ((vector_size (16)));
     typedef long long Masks __attribute__ ((vector_size (16)));
-
-    template <int a, int b, int c, int d>
-    inline Floats shuffled (Floats x, Floats y) noexcept
-    {
-   #if defined(__clang__) || __GNUC__ >= 12
-        return __builtin_shufflevector (x, y, a, b, c, d);
-   #else
-        return __builtin_shuffle (x, y, Ints { a, b, c, d });
-   #endif
-    }
 
     inline Floats splat (float v) noexcept { return Floats { v, v, v, v }; }
 
@@ -229,7 +221,7 @@ namespace
         void keepStates (Biquad* const (&f)[4]) const noexcept
         {
             const Floats low = _mm_unpacklo_ps (z1, z2), high = _mm_unpackhi_ps (z1, z2);
-            const Floats rows[4] { low, shuffled<2, 3, 2, 3> (low, low), high, shuffled<2, 3, 2, 3> (high, high) };
+            const Floats rows[4] { low, shuffleLanes<2, 3, 2, 3> (low, low), high, shuffleLanes<2, 3, 2, 3> (high, high) };
             for (std::size_t l = 0; l < 4; ++l)
                 if (f[l] != nullptr)
                     std::memcpy (reinterpret_cast<char*> (f[l]) + 5 * sizeof (float), &rows[l], 2 * sizeof (float));
@@ -442,8 +434,8 @@ namespace
                 Floats pairs23 {};
                 if constexpr (NumTanks == 2)
                     pairs23 = loadTwoPairs (ring[2] + slot[2], ring[3] + slot[3]);
-                const Floats here = shuffled<0, 2, 4, 6> (pairs01, pairs23);
-                const Floats next = shuffled<1, 3, 5, 7> (pairs01, pairs23);
+                const Floats here = shuffleLanes<0, 2, 4, 6> (pairs01, pairs23);
+                const Floats next = shuffleLanes<1, 3, 5, 7> (pairs01, pairs23);
 
                 const Floats w = (1.0f - f) * here + f * next;
                 damped = (damped - w) * poleF + w;
@@ -540,32 +532,32 @@ namespace
         constexpr std::size_t half = kNumAllpass / 2;
         Floats skewed[half], before[half];
         for (std::size_t s = 0; s < half; ++s)
-            skewed[s] = shuffled<0, 1, 4, 5> (state[s], state[half + s]);
+            skewed[s] = shuffleLanes<0, 1, 4, 5> (state[s], state[half + s]);
         const Floats idle {};
 
         for (std::size_t s = 0; s < half; ++s)
             before[s] = skewed[s];
-        Floats u = allpassSections (skewed, skewedGain, shuffled<0, 1, 4, 5> (chain[0], idle));
+        Floats u = allpassSections (skewed, skewedGain, shuffleLanes<0, 1, 4, 5> (chain[0], idle));
         for (std::size_t s = 0; s < half; ++s)
-            skewed[s] = shuffled<0, 1, 6, 7> (skewed[s], before[s]);
+            skewed[s] = shuffleLanes<0, 1, 6, 7> (skewed[s], before[s]);
 
         for (int j = 1; j < n; ++j)
         {
-            u = allpassSections (skewed, skewedGain, shuffled<0, 1, 4, 5> (chain[j], u));
-            chain[j - 1] = shuffled<2, 3, 2, 3> (u, u);
+            u = allpassSections (skewed, skewedGain, shuffleLanes<0, 1, 4, 5> (chain[j], u));
+            chain[j - 1] = shuffleLanes<2, 3, 2, 3> (u, u);
         }
 
         for (std::size_t s = 0; s < half; ++s)
             before[s] = skewed[s];
-        u = allpassSections (skewed, skewedGain, shuffled<4, 5, 0, 1> (u, idle));
+        u = allpassSections (skewed, skewedGain, shuffleLanes<4, 5, 0, 1> (u, idle));
         for (std::size_t s = 0; s < half; ++s)
-            skewed[s] = shuffled<0, 1, 6, 7> (before[s], skewed[s]);
-        chain[n - 1] = shuffled<2, 3, 2, 3> (u, u);
+            skewed[s] = shuffleLanes<0, 1, 6, 7> (before[s], skewed[s]);
+        chain[n - 1] = shuffleLanes<2, 3, 2, 3> (u, u);
 
         for (std::size_t s = 0; s < half; ++s)
         {
-            state[s] = shuffled<0, 1, 4, 5> (skewed[s], idle);
-            state[half + s] = shuffled<2, 3, 4, 5> (skewed[s], idle);
+            state[s] = shuffleLanes<0, 1, 4, 5> (skewed[s], idle);
+            state[half + s] = shuffleLanes<2, 3, 4, 5> (skewed[s], idle);
         }
     }
 
@@ -578,11 +570,11 @@ namespace
         const auto filter = [&] (int j) noexcept
         {
             const Floats tap = delivered[j];
-            const Floats even = shuffled<0, 1, 0, 2> (tap, tap), odd = shuffled<0, 1, 1, 3> (tap, tap);
+            const Floats even = shuffleLanes<0, 1, 0, 2> (tap, tap), odd = shuffleLanes<0, 1, 1, 3> (tap, tap);
             const Floats sum = kOutputGain * ((Floats {} + even) + odd);
             const Floats in { inputs[0][first + j], inputs[1][first + j], 0.0f, 0.0f };
 
-            const Floats filtered = lowPass.process (highPass.process (shuffled<4, 5, 2, 3> (sum, in)));
+            const Floats filtered = lowPass.process (highPass.process (shuffleLanes<4, 5, 2, 3> (sum, in)));
             outputs[0][first + j] = filtered[2];
             outputs[1][first + j] = filtered[3];
             return filtered;
@@ -601,24 +593,24 @@ namespace
             // The same for two samples at once, their inputs and sums gathered and their
             // outputs stored in pairs: (A j, B j, A j + 1, B j + 1).
             const Floats t0 = delivered[j], t1 = delivered[j + 1];
-            const Floats even = shuffled<0, 2, 4, 6> (t0, t1), odd = shuffled<1, 3, 5, 7> (t0, t1);
+            const Floats even = shuffleLanes<0, 2, 4, 6> (t0, t1), odd = shuffleLanes<1, 3, 5, 7> (t0, t1);
             const Floats sums = kOutputGain * ((Floats {} + even) + odd);
             const Floats in = _mm_unpacklo_ps (loadPair (inputs[0] + first + j), loadPair (inputs[1] + first + j));
 
-            const Floats f0 = lowPass.process (highPass.process (shuffled<4, 5, 0, 1> (sums, in)));
-            const Floats f1 = lowPass.process (highPass.process (shuffled<6, 7, 2, 3> (sums, in)));
-            const Floats out = shuffled<2, 6, 3, 7> (f0, f1);
+            const Floats f0 = lowPass.process (highPass.process (shuffleLanes<4, 5, 0, 1> (sums, in)));
+            const Floats f1 = lowPass.process (highPass.process (shuffleLanes<6, 7, 2, 3> (sums, in)));
+            const Floats out = shuffleLanes<2, 6, 3, 7> (f0, f1);
             storePair (outputs[0] + first + j, out);
             storeHighPair (outputs[1] + first + j, out);
 
-            const Floats driven = springDriveLanes (shuffled<0, 1, 4, 5> (f0, f1));
-            feed (j, shuffled<0, 0, 1, 1> (driven, driven));
-            feed (j + 1, shuffled<2, 2, 3, 3> (driven, driven));
+            const Floats driven = springDriveLanes (shuffleLanes<0, 1, 4, 5> (f0, f1));
+            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
+            feed (j + 1, shuffleLanes<2, 2, 3, 3> (driven, driven));
         }
         if (j < n)
         {
             const Floats driven = springDriveLanes (filter (j));
-            feed (j, shuffled<0, 0, 1, 1> (driven, driven));
+            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
         }
     }
 
@@ -634,8 +626,8 @@ namespace
         const auto highPassInput = [&] (int j) noexcept
         {
             const Floats tap = delivered[j];
-            const Floats sum = kOutputGain * ((Floats {} + tap) + shuffled<1, 1, 1, 1> (tap, tap));
-            return shuffled<0, 4, 2, 3> (_mm_load_ss (input + j), sum);
+            const Floats sum = kOutputGain * ((Floats {} + tap) + shuffleLanes<1, 1, 1, 1> (tap, tap));
+            return shuffleLanes<0, 4, 2, 3> (_mm_load_ss (input + j), sum);
         };
 
         alignas (16) float toDrive[SpringReverb::kBlockSamples + 3];
@@ -643,21 +635,21 @@ namespace
 
         Floats z1 = filters.z1, z2 = filters.z2;
         Floats y = filters.process (highPassInput (0));
-        filters.z1 = shuffled<0, 1, 6, 7> (filters.z1, z1);
-        filters.z2 = shuffled<0, 1, 6, 7> (filters.z2, z2);
+        filters.z1 = shuffleLanes<0, 1, 6, 7> (filters.z1, z1);
+        filters.z2 = shuffleLanes<0, 1, 6, 7> (filters.z2, z2);
 
         for (int j = 1; j < n; ++j)
         {
-            y = filters.process (shuffled<0, 1, 4, 5> (highPassInput (j), y));
+            y = filters.process (shuffleLanes<0, 1, 4, 5> (highPassInput (j), y));
             output[j - 1] = y[3];
             toDrive[j - 1] = y[2];
         }
 
         z1 = filters.z1;
         z2 = filters.z2;
-        y = filters.process (shuffled<4, 5, 0, 1> (y, idle));
-        filters.z1 = shuffled<0, 1, 6, 7> (z1, filters.z1);
-        filters.z2 = shuffled<0, 1, 6, 7> (z2, filters.z2);
+        y = filters.process (shuffleLanes<4, 5, 0, 1> (y, idle));
+        filters.z1 = shuffleLanes<0, 1, 6, 7> (z1, filters.z1);
+        filters.z2 = shuffleLanes<0, 1, 6, 7> (z2, filters.z2);
         output[n - 1] = y[3];
         toDrive[n - 1] = y[2];
 
@@ -668,8 +660,8 @@ namespace
             Floats driven;
             std::memcpy (&driven, toDrive + j, sizeof (driven));
             driven = springDriveLanes (driven);
-            const Floats each[4] { shuffled<0, 0, 4, 4> (driven, idle), shuffled<1, 1, 4, 4> (driven, idle),
-                                   shuffled<2, 2, 4, 4> (driven, idle), shuffled<3, 3, 4, 4> (driven, idle) };
+            const Floats each[4] { shuffleLanes<0, 0, 4, 4> (driven, idle), shuffleLanes<1, 1, 4, 4> (driven, idle),
+                                   shuffleLanes<2, 2, 4, 4> (driven, idle), shuffleLanes<3, 3, 4, 4> (driven, idle) };
             for (int k = 0; k < 4 && j + k < n; ++k)
                 chain[j + k] = feedback * delivered[j + k] + inputGain * each[k];
         }
