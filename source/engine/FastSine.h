@@ -133,6 +133,15 @@ struct PhaseRotorPair
         s = nextS;
     }
 
+    // b in the second lanes, after a sync of b.
+    void replaceSecond (const PhaseRotor& b) noexcept
+    {
+        s = DoublePair { s[0], b.s };
+        c = DoublePair { c[0], b.c };
+        ds = DoublePair { ds[0], b.ds };
+        dc = DoublePair { dc[0], b.dc };
+    }
+
     void putBack (PhaseRotor& a, PhaseRotor& b) const noexcept
     {
         a.s = s[0];

@@ -205,12 +205,20 @@ protected:
 
     // What the samples of a run after its first need: the LFO; without it, the glide or a
     // power of two that can change; or neither, for a steady tape.
+    // The sine and random waves' rotor turns beside the ripple's (lfoSineWave, lfoRandomWave).
     enum class RunKind
     {
         steady,
         gliding,
-        lfo
+        lfo,
+        lfoSineWave,
+        lfoRandomWave
     };
+
+    static constexpr bool rotatesLfoBesideRipple (RunKind kind) noexcept
+    {
+        return kind == RunKind::lfoSineWave || kind == RunKind::lfoRandomWave;
+    }
 
     // A glide whose step gives back the same bits stays where it is.
     bool glideSettled() const noexcept
@@ -220,23 +228,57 @@ protected:
 
     // A sample that draws nothing: no drift update and no new LFO period. The wow and
     // flutter sines rotate in wowFlutter; a settled glide is left where it is.
+    // rippleLfo holds the ripple's and the LFO's rotors for the kinds that turn them together.
     template <RunKind Kind>
-    KELO_ALWAYS_INLINE double steadySpeed (PhaseRotorPair& wowFlutter, double wowOffset, double noiseOffset, bool settled) noexcept
+    KELO_ALWAYS_INLINE double steadySpeed (PhaseRotorPair& wowFlutter, PhaseRotorPair& rippleLfo, double wowOffset,
+                                           double noiseOffset, bool settled) noexcept
     {
         if (Kind != RunKind::steady && ! settled)
             glide();
         advancePhases();
         wowFlutter.advance();
-        rippleSine.advance();
-        const double mod = modulation (wowFlutter.s[0], wowFlutter.s[1], wowFlutter.c[1], rippleSine.s, wowOffset, noiseOffset);
+        double rippleS;
+        if constexpr (rotatesLfoBesideRipple (Kind))
+        {
+            rippleLfo.advance();
+            rippleS = rippleLfo.s[0];
+        }
+        else
+        {
+            rippleSine.advance();
+            rippleS = rippleSine.s;
+        }
+        const double mod = modulation (wowFlutter.s[0], wowFlutter.s[1], wowFlutter.c[1], rippleS, wowOffset, noiseOffset);
         if (Kind == RunKind::steady)
             return lastPower * (1.0 + mod);
         if (Kind == RunKind::gliding)
             return powerOf (log2Speed + lfoDepth * 0.0) * (1.0 + mod);
 
         lfoPhase += lfoIncrement;
-        const double lfo = lfoValue (lfoSyncCountdown == 0);
+        double lfo;
+        if constexpr (Kind == RunKind::lfoSineWave)
+            lfo = (float) rotatedLfoSine (rippleLfo, lfoPhase, lfoIncrement);
+        else if constexpr (Kind == RunKind::lfoRandomWave)
+            lfo = lfoRandPrev
+                  + (lfoRandNext - lfoRandPrev) * (float) (0.5 - 0.5 * rotatedLfoSine (rippleLfo, 0.25 + 0.5 * lfoPhase, 0.5 * lfoIncrement));
+        else
+            lfo = lfoValue (lfoSyncCountdown == 0);
         return powerOf (log2Speed + lfoDepth * lfo) * (1.0 + mod);
+    }
+
+    // stepLfoSine on the LFO lane of rippleLfo, which has already turned: a sync replaces it.
+    double rotatedLfoSine (PhaseRotorPair& rippleLfo, double angle, double increment) noexcept
+    {
+        if (lfoSyncCountdown == 0)
+        {
+            lfoSine.sync (angle, increment);
+            lfoSyncCountdown = kLfoSyncInterval - 1;
+            rippleLfo.replaceSecond (lfoSine);
+        }
+        else
+            --lfoSyncCountdown;
+        lfoSinePhase = lfoPhase;
+        return rippleLfo.s[1];
     }
 
     // The samples of a run after its first, up to end, on a copy that stays in registers.
@@ -247,17 +289,20 @@ protected:
         m.copyForRun (*this);
         const double wowOffset = 0.6 * m.wowDrift, noiseOffset = 0.4 * m.flutterNoise;
         PhaseRotorPair wowFlutter (m.wowSine, m.flutterSine);
+        PhaseRotorPair rippleLfo (m.rippleSine, m.lfoSine);
         int done = 1;
         while (done < end)
         {
-            if (Kind == RunKind::lfo && m.lfoWrapsNext())
+            if (Kind >= RunKind::lfo && m.lfoWrapsNext())
                 break;
-            const double speed = m.template steadySpeed<Kind> (wowFlutter, wowOffset, noiseOffset, settled);
+            const double speed = m.template steadySpeed<Kind> (wowFlutter, rippleLfo, wowOffset, noiseOffset, settled);
             ++done;
             if (! take (speed))
                 break;
         }
         wowFlutter.putBack (m.wowSine, m.flutterSine);
+        if constexpr (rotatesLfoBesideRipple (Kind))
+            rippleLfo.putBack (m.rippleSine, m.lfoSine);
         m.keepRun (*this);
         return done;
     }
@@ -356,7 +401,13 @@ struct TapeTransport : TapeMotion
             return 1;
         const bool settled = glideSettled();
         if (lfoDepth > 0.0)
+        {
+            if (lfoWave == kLfoSine)
+                return steadyRun<RunKind::lfoSineWave> (end, take, settled);
+            if (lfoWave == kLfoRandom)
+                return steadyRun<RunKind::lfoRandomWave> (end, take, settled);
             return steadyRun<RunKind::lfo> (end, take, settled);
+        }
         // Without the LFO a settled glide asks for the same power of two all run long.
         if (settled && ! (log2Speed + lfoDepth * 0.0 != lastExponent))
             return steadyRun<RunKind::steady> (end, take, true);

@@ -330,13 +330,17 @@ TEST (TapeTransport, RunsGiveTheSpeedsAndDrawsOfSampleBySampleSteps)
 {
     // Each block is played twice: sample by sample, and in runs that a chunk end may cut
     // short, with one draw of some other part after every sample, as the engine makes it.
-    struct Case { const char* name; int wave; float lfoDepth, lfoRate; bool glide; };
+    // rateSteps changes the LFO's rate from block to block: the rotor's step changes
+    // between runs.
+    struct Case { const char* name; int wave; float lfoDepth, lfoRate; bool glide, rateSteps; };
     const Case cases[] {
-        { "steady tape", kLfoSine, 0.0f, 4.0f, false },
-        { "gliding tape", kLfoSine, 0.0f, 4.0f, true },
-        { "random LFO", kLfoRandom, 10.0f, 10.0f, true },
-        { "sine LFO", kLfoSine, 6.0f, 9.0f, false },
-        { "square LFO", kLfoSquare, 3.0f, 9.5f, true },
+        { "steady tape", kLfoSine, 0.0f, 4.0f, false, false },
+        { "gliding tape", kLfoSine, 0.0f, 4.0f, true, false },
+        { "random LFO", kLfoRandom, 10.0f, 10.0f, true, false },
+        { "sine LFO", kLfoSine, 6.0f, 9.0f, false, false },
+        { "square LFO", kLfoSquare, 3.0f, 9.5f, true, false },
+        { "sine LFO, rate steps", kLfoSine, 8.0f, 8.0f, false, true },
+        { "random LFO, rate steps", kLfoRandom, 10.0f, 9.0f, true, true },
     };
     const int blockSizes[] { 256, 1, 37, 64, 1000, 3, 129, 16 };
 
@@ -358,6 +362,8 @@ TEST (TapeTransport, RunsGiveTheSpeedsAndDrawsOfSampleBySampleSteps)
         {
             if (c.glide)
                 p.repeatRate = block % 20 < 10 ? 5.0f : 6.5f;
+            if (c.rateSteps)
+                p.lfoRate = c.lfoRate - (float) (block % 3);
             bySample.beginBlock (p, 0.3f, 48000.0);
             byRun.beginBlock (p, 0.3f, 48000.0);
             const int n = blockSizes[block % 8];
@@ -388,6 +394,8 @@ TEST (TapeTransport, RunsGiveTheSpeedsAndDrawsOfSampleBySampleSteps)
         EXPECT_EQ (byRun.log2Speed, bySample.log2Speed) << c.name;
         EXPECT_EQ (byRun.lfoPhase, bySample.lfoPhase) << c.name;
         EXPECT_EQ (byRun.wowSine.s, bySample.wowSine.s) << c.name;
+        EXPECT_EQ (byRun.rippleSine.s, bySample.rippleSine.s) << c.name;
+        EXPECT_EQ (byRun.lfoSine.s, bySample.lfoSine.s) << c.name;
     }
 }
 
