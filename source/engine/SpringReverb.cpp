@@ -428,8 +428,15 @@ namespace
 
                 // A tap and its neighbour lie side by side; the two slots past the ring
                 // mirror its first two, for a tap rounded onto ringSize or just below.
+#if defined(__x86_64__)
+                // Two lanes at a time through a 64-bit register: cheaper than GCC's
+                // extraction of each lane on its own.
+                const long long low = _mm_cvtsi128_si64 ((__m128i) i), high = _mm_cvtsi128_si64 (_mm_unpackhi_epi64 ((__m128i) i, (__m128i) i));
+                const int slot[4] { static_cast<int> (low), static_cast<int> (low >> 32), static_cast<int> (high), static_cast<int> (high >> 32) };
+#else
                 alignas (16) int slot[4];
                 std::memcpy (slot, &i, sizeof (slot));
+#endif
                 const Floats pairs01 = loadTwoPairs (ring[0] + slot[0], ring[1] + slot[1]);
                 Floats pairs23 {};
                 if constexpr (NumTanks == 2)
