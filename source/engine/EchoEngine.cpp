@@ -553,16 +553,6 @@ namespace
     }
 
 #if KELO_VOICE_LANES
-    // A left and right pair in lanes 0 and 1, the others zero.
-    VoiceLanes loadPair (const float* from) noexcept
-    {
- #if defined(__SSE2__)
-        return (VoiceLanes) _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (from)));
- #else
-        return VoiceLanes { from[0], from[1], 0.0f, 0.0f };
- #endif
-    }
-
     void storePair (float* to, VoiceLanes v) noexcept { std::memcpy (to, &v, 2 * sizeof (float)); }
 #endif
 }
@@ -595,7 +585,7 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
 
     SectionPair highPass (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass]);
     for (j = 0; j < n; ++j)
-        storePair (filtered + 2 * j, highPass.process (loadPair (mixed + 2 * j)));
+        storePair (filtered + 2 * j, highPass.process (loadTwoLanes (mixed + 2 * j)));
 
     // A mono block's right peak is that of its mix, before the high-pass.
     const float* const rightPeakOf = shape.mono ? mixed : filtered;
