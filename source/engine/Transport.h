@@ -303,7 +303,7 @@ protected:
         wowFlutter.putBack (m.wowSine, m.flutterSine);
         if constexpr (rotatesLfoBesideRipple (Kind))
             rippleLfo.putBack (m.rippleSine, m.lfoSine);
-        m.keepRun (*this);
+        m.template keepRun<Kind> (*this);
         return done;
     }
 
@@ -342,22 +342,37 @@ protected:
         lfoSinePhase = o.lfoSinePhase;
     }
 
-    // What the samples after a run's first change, back into o.
+    // What the samples after a run's first change, back into o: a steady tape keeps its
+    // speed and power, the rotors their steps, and only the LFO's kinds move the LFO.
+    template <RunKind Kind>
     void keepRun (TapeMotion& o) const noexcept
     {
-        o.log2Speed = log2Speed;
+        if constexpr (Kind != RunKind::steady)
+        {
+            o.log2Speed = log2Speed;
+            o.lastExponent = lastExponent;
+            o.lastPower = lastPower;
+        }
         o.wowPhase = wowPhase;
         o.flutterPhase = flutterPhase;
         o.ripplePhase = ripplePhase;
-        o.lfoPhase = lfoPhase;
-        o.wowSine = wowSine;
-        o.flutterSine = flutterSine;
-        o.rippleSine = rippleSine;
-        o.lfoSine = lfoSine;
-        o.lastExponent = lastExponent;
-        o.lastPower = lastPower;
-        o.lfoSyncCountdown = lfoSyncCountdown;
-        o.lfoSinePhase = lfoSinePhase;
+        keepTurn (o.wowSine, wowSine);
+        keepTurn (o.flutterSine, flutterSine);
+        keepTurn (o.rippleSine, rippleSine);
+        if constexpr (Kind >= RunKind::lfo)
+        {
+            o.lfoPhase = lfoPhase;
+            o.lfoSine = lfoSine;
+            o.lfoSyncCountdown = lfoSyncCountdown;
+            o.lfoSinePhase = lfoSinePhase;
+        }
+    }
+
+    // A rotor that only turned: its step stands.
+    static void keepTurn (PhaseRotor& to, const PhaseRotor& from) noexcept
+    {
+        to.s = from.s;
+        to.c = from.c;
     }
 
     // Whether the next sample starts a new LFO period.
