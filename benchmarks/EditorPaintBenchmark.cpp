@@ -8,6 +8,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 #include "editor/RepaintRecorder.h"
+#include "engine/PanelLaws.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,7 @@ namespace
             for (size_t i = 0; i < proc.meterLevels.size(); ++i)
                 proc.meterLevels[i] = 0.3f + 0.25f * std::sin (0.37f * t + (float) i);
 
-            proc.vuLevelDb = -6.0f + 5.0f * std::sin (0.21f * t);
+            proc.recordLevel = keloecho::vuRecordLevel (-6.0f + 5.0f * std::sin (0.21f * t));
             proc.peakFlag = false;
             proc.repeatMs = 120.0f;
             proc.tapeSpeed = 1.0f;
@@ -74,7 +75,7 @@ namespace
             for (auto& level : proc.meterLevels)
                 level = 0.0f;
 
-            proc.vuLevelDb = -100.0f;
+            proc.recordLevel = keloecho::vuRecordLevel (-100.0f);
         }
 
         KeloTapeEchoProcessor proc;

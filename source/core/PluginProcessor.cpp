@@ -192,7 +192,7 @@ void KeloTapeEchoProcessor::publishReadouts() noexcept
     publish (meterLevels[1], r.meterLevels[1]);
     publish (meterLevels[2], showInput ? r.meterLevels[0] : r.meterLevels[2]);
     publish (meterLevels[3], showInput ? r.meterLevels[1] : r.meterLevels[3]);
-    publish (vuLevelDb, r.vuLevelDb);
+    publish (recordLevel, r.recordLevel);
     publish (peakFlag, r.peakFlag);
     publish (tapeSpeed, r.tapeSpeed);
     publish (repeatMs, r.repeatMs);

@@ -118,7 +118,7 @@ public:
     //==========================================================================
     // Readouts published by the audio callback, one atomic store each per block.
     std::array<std::atomic<float>, 4> meterLevels {};   // in L, in R, out L, out R
-    std::atomic<float> vuLevelDb { -60.0f };
+    std::atomic<float> recordLevel { 0.0f };             // the VU's, linear (vuDecibels)
     std::atomic<bool> peakFlag { false };
     std::atomic<float> tapeSpeed { 1.0f };
     std::atomic<float> repeatMs { 120.0f };

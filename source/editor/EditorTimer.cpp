@@ -1,5 +1,6 @@
 #include "LiveRefresh.h"
 #include "PluginEditor.h"
+#include "engine/PanelLaws.h"
 #include "skin/ExpandedPanel.h"
 #include "skin/Faceplate.h"
 #include "skin/Layout.h"
@@ -53,7 +54,7 @@ void KeloTapeEchoEditor::updateVuMeterAndLamps()
     const int input = (int) currentValue ("input");
     const bool instEcho = currentValue ("instEcho") > 0.5f;
 
-    const auto target = LiveRefresh::vuTarget (power, echoOn, input, instEcho, proc.vuLevelDb.load());
+    const auto target = LiveRefresh::vuTarget (power, echoOn, input, instEcho, keloecho::vuDecibels (proc.recordLevel.load()));
     vuMeter.db = LiveRefresh::nextNeedle (vuMeter.db, target.db);
     vuMeter.brightness = LiveRefresh::nextBrightness (vuMeter.brightness, target.brightness);
     vuMeter.active = target.active;

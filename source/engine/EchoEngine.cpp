@@ -23,8 +23,6 @@ namespace
     constexpr float kMeterReleaseSeconds = 0.25f;
     constexpr float kOverloadLevel = 0.9f;
     constexpr double kPeakHoldSeconds = 0.15;
-    constexpr float kVuOffsetDb = 12.0f;
-    constexpr float kSilentVuDb = -168.0f;
     constexpr float kReverbTailGain = 1e-4f;
 
     float largerMagnitude (float peak, float x) noexcept { return std::max (peak, std::abs (x)); }
@@ -733,8 +731,7 @@ void EchoEngine::finishBlock (const BlockMeasures& m, int numSamples) noexcept
     for (int c = 0; c < 4; ++c)
         readouts.meterLevels[c] = std::max (readouts.meterLevels[c] * decay, peaks[c]);
 
-    const float rms = std::sqrt (std::max (recordMeanSquare, 0.0f));
-    readouts.vuLevelDb = rms > 1e-9f ? 20.0f * std::log10 (rms) + kVuOffsetDb : kSilentVuDb;
+    readouts.recordLevel = std::sqrt (std::max (recordMeanSquare, 0.0f));
 
     if (m.overload)
         peakHold = (int) (sampleRate * kPeakHoldSeconds);

@@ -35,7 +35,7 @@ struct EngineParams
 struct Readouts
 {
     float meterLevels[4] { 0.0f, 0.0f, 0.0f, 0.0f };   // in L, in R, out L, out R (linear peak)
-    float vuLevelDb = -60.0f;
+    float recordLevel = 0.0f;                          // rms of the record send; vuDecibels reads it
     bool peakFlag = false;
     float tapeSpeed = 1.0f;                            // ratio to nominal
     float repeatMs = 120.0f;                           // delay of playback head 1

@@ -29,6 +29,22 @@ inline double head1DelayMs (double speed) noexcept
     return 1000.0 * kHeadDistanceSeconds[0] / std::max (speed, kMinTapeSpeed);
 }
 
+inline constexpr float kVuOffsetDb = 12.0f;     // the VU reads the record send's rms 12 dB up
+inline constexpr float kSilentVuDb = -168.0f;   // its reading without a send
+
+// The VU meter's reading in dB of a record level (the send's rms). The engine hands out
+// the level; whoever shows it converts, away from the audio thread.
+inline float vuDecibels (float recordLevel) noexcept
+{
+    return recordLevel > 1e-9f ? 20.0f * std::log10 (recordLevel) + kVuOffsetDb : kSilentVuDb;
+}
+
+// The record level the VU reads as db.
+inline float vuRecordLevel (float db) noexcept
+{
+    return std::pow (10.0f, (db - kVuOffsetDb) / 20.0f);
+}
+
 // Speed-LFO rate without tempo sync: 0.05 Hz at 0, 0.8 Hz at 5, 12.8 Hz at 10.
 inline double freeLfoRateHz (double lfoRate) noexcept
 {

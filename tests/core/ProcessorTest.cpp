@@ -90,7 +90,7 @@ TEST (PluginBoundary, ReadoutsStartAtTheirRestingValues)
 
     for (auto& level : plugin.meterLevels)
         EXPECT_EQ (level.load(), 0.0f);
-    EXPECT_EQ (plugin.vuLevelDb.load(), -60.0f);
+    EXPECT_EQ (plugin.recordLevel.load(), 0.0f);
     EXPECT_FALSE (plugin.peakFlag.load());
     EXPECT_EQ (plugin.tapeSpeed.load(), 1.0f);
     EXPECT_EQ (plugin.repeatMs.load(), 120.0f);
@@ -437,7 +437,7 @@ TEST (BlockSizes, EmptyBlockTouchesNoAudioKeepsTheMetersAndPublishesAgain)
     float meters[4];
     for (size_t i = 0; i < 4; ++i)
         meters[i] = plugin.meterLevels[i].load();
-    const float vu = plugin.vuLevelDb.load();
+    const float vu = plugin.recordLevel.load();
     const bool peak = plugin.peakFlag.load();
     ASSERT_GT (meters[0], 0.0f);
 
@@ -450,7 +450,7 @@ TEST (BlockSizes, EmptyBlockTouchesNoAudioKeepsTheMetersAndPublishesAgain)
 
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ (plugin.meterLevels[i].load(), meters[i]) << "meter " << i;
-    EXPECT_EQ (plugin.vuLevelDb.load(), vu);
+    EXPECT_EQ (plugin.recordLevel.load(), vu);
     EXPECT_EQ (plugin.peakFlag.load(), peak);
     EXPECT_NEAR (plugin.repeatMs.load(), 120.0f, 1e-3f);
     EXPECT_NEAR (plugin.tapeSpeed.load(), 1.0f, 1e-6f);
@@ -588,7 +588,7 @@ TEST (Robustness, NonFiniteInputNeverReachesTheOutput)
         EXPECT_GT (peakOf (output[1], 24000), 0.01f);
         for (size_t i = 0; i < 4; ++i)
             EXPECT_TRUE (std::isfinite (host.plugin().meterLevels[i].load()));
-        EXPECT_TRUE (std::isfinite (host.plugin().vuLevelDb.load()));
+        EXPECT_TRUE (std::isfinite (host.plugin().recordLevel.load()));
     }
 }
 

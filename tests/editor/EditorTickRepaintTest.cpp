@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "RepaintRecorder.h"
+#include "engine/PanelLaws.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ protected:
         for (auto& level : proc->meterLevels)
             level = 0.0f;
 
-        proc->vuLevelDb = -100.0f;
+        proc->recordLevel = keloecho::vuRecordLevel (-100.0f);
         proc->peakFlag = false;
     }
 
@@ -71,7 +72,7 @@ TEST_F (TickRepaints, NothingWhileASteadyToneHoldsTheMeters)
     for (auto& level : proc->meterLevels)
         level = 0.5f;
 
-    proc->vuLevelDb = -3.0f;
+    proc->recordLevel = keloecho::vuRecordLevel (-3.0f);
     tickAndPaint (150);
 
     const auto bars = editor->headerMeter.levels;
@@ -94,7 +95,7 @@ TEST_F (TickRepaints, OnlyTheMetersWhileTheSignalMoves)
         for (size_t i = 0; i < proc->meterLevels.size(); ++i)
             proc->meterLevels[i] = 0.3f + 0.25f * std::sin (0.37f * (float) tick + (float) i);
 
-        proc->vuLevelDb = -6.0f + 5.0f * std::sin (0.21f * (float) tick);
+        proc->recordLevel = keloecho::vuRecordLevel (-6.0f + 5.0f * std::sin (0.21f * (float) tick));
 
         const auto areas = oneTick();
         EXPECT_FALSE (areas.isEmpty()) << tick;

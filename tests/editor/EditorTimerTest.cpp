@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "editor/LiveRefresh.h"
+#include "engine/PanelLaws.h"
 
 #include <cmath>
 #include <set>
@@ -92,7 +93,7 @@ TEST_F (LiveRefreshTick, HeaderMeterShowsOneBarPerGroupOnAMonoBus)
 TEST_F (LiveRefreshTick, WithPowerOffTheNeedleSinksAndTheMeterDims)
 {
     auto& ed = openQuietEditor();
-    proc->vuLevelDb = 0.0f;
+    proc->recordLevel = keloecho::vuRecordLevel (0.0f);
     proc->peakFlag = true;
     ed.timerCallback();
     ASSERT_FLOAT_EQ (ed.powerLamp.level, 1.0f);
@@ -120,18 +121,18 @@ TEST_F (LiveRefreshTick, NeedleRisesFasterThanItFalls)
 {
     auto& ed = openQuietEditor();
     ed.vuMeter.db = -20.0f;
-    proc->vuLevelDb = 0.0f;
+    proc->recordLevel = keloecho::vuRecordLevel (0.0f);
     ed.timerCallback();
     EXPECT_NEAR (ed.vuMeter.db, -20.0f + 20.0f * 0.16f, 1.0e-4f);
 
     ed.vuMeter.db = 0.0f;
-    proc->vuLevelDb = -10.0f;
+    proc->recordLevel = keloecho::vuRecordLevel (-10.0f);
     ed.timerCallback();
     EXPECT_NEAR (ed.vuMeter.db, -10.0f * 0.11f, 1.0e-4f);
 
     // Far beyond the scale the needle aims at +4 dB, not at the published level.
     ed.vuMeter.db = 4.0f;
-    proc->vuLevelDb = 30.0f;
+    proc->recordLevel = keloecho::vuRecordLevel (30.0f);
     ed.timerCallback();
     EXPECT_FLOAT_EQ (ed.vuMeter.db, 4.0f);
 }
@@ -143,7 +144,7 @@ TEST_F (LiveRefreshTick, InstrumentInputOnNormalParksTheVuMeter)
     setPlain (*proc, "echoOn", 1.0f);
     setPlain (*proc, "input", 2.0f);
     setPlain (*proc, "instEcho", 0.0f);
-    proc->vuLevelDb = 0.0f;
+    proc->recordLevel = keloecho::vuRecordLevel (0.0f);
     ed.vuMeter.db = -22.0f;
 
     ed.timerCallback();

@@ -251,9 +251,9 @@ TEST (ReadoutsMatchEngine, VuMeterWakesExactlyWhenTheEngineRecords)
                     render (*engine, signal, 480);
 
                     // The meter is dark without power, whatever reaches the record head.
-                    const bool records = engine->readouts.vuLevelDb > -100.0f;
-                    EXPECT_EQ (LiveRefresh::vuTarget (power, echoOn, input, instEcho, engine->readouts.vuLevelDb).active,
-                               power && records)
-                        << engine->readouts.vuLevelDb << " dB on the record head";
+                    const float vuDb = keloecho::vuDecibels (engine->readouts.recordLevel);
+                    const bool records = vuDb > -100.0f;
+                    EXPECT_EQ (LiveRefresh::vuTarget (power, echoOn, input, instEcho, vuDb).active, power && records)
+                        << vuDb << " dB on the record head";
                 }
 }

@@ -204,7 +204,7 @@ TEST (EchoEngine, NonFiniteInputIsSilenceAndTheEchoesGoOn)
         ASSERT_EQ (broken.left[i], silence.left[i]) << i;
         ASSERT_EQ (broken.right[i], silence.right[i]) << i;
     }
-    EXPECT_TRUE (std::isfinite (engine->readouts.vuLevelDb));
+    EXPECT_TRUE (std::isfinite (engine->readouts.recordLevel));
     for (float level : engine->readouts.meterLevels)
         EXPECT_TRUE (std::isfinite (level));
 }
@@ -224,7 +224,7 @@ TEST (EchoEngine, ZeroSampleBlockTouchesNoAudioAndKeepsTheReadouts)
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ (engine->readouts.meterLevels[c], before.meterLevels[c]);
     EXPECT_EQ (engine->readouts.peakFlag, before.peakFlag);
-    EXPECT_EQ (engine->readouts.vuLevelDb, before.vuLevelDb);
+    EXPECT_EQ (engine->readouts.recordLevel, before.recordLevel);
     EXPECT_EQ (engine->readouts.tapeSpeed, before.tapeSpeed);
     EXPECT_EQ (engine->readouts.repeatMs, before.repeatMs);
 }

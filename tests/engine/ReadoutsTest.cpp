@@ -115,16 +115,16 @@ TEST (Readouts, RecordLevelIsTheSendRmsPlus12dBAndFallsToTheFloorInSilence)
     auto engine = makeEngine (fs);
     Stereo s = sine ((std::size_t) (3 * fs), 0.5f, 1000.0, fs);
     render (*engine, s, 512);
-    EXPECT_NEAR (engine->readouts.vuLevelDb, 20.0f * std::log10 (0.5f / std::sqrt (2.0f)) + 12.0f, 0.1f);
+    EXPECT_NEAR (vuDecibels (engine->readouts.recordLevel), 20.0f * std::log10 (0.5f / std::sqrt (2.0f)) + 12.0f, 0.1f);
 
     // Echo cancel takes the send away; the meter follows with its 0.3 s average.
     engine->params.echoOn = false;
     Stereo quiet ((std::size_t) (2 * fs));
     render (*engine, quiet, 512);
-    EXPECT_LT (engine->readouts.vuLevelDb, -20.0f);
-    EXPECT_GT (engine->readouts.vuLevelDb, -168.0f);
+    EXPECT_LT (vuDecibels (engine->readouts.recordLevel), -20.0f);
+    EXPECT_GT (vuDecibels (engine->readouts.recordLevel), -168.0f);
 
     Stereo longQuiet ((std::size_t) (12 * fs));
     render (*engine, longQuiet, 4096);
-    EXPECT_EQ (engine->readouts.vuLevelDb, -168.0f);
+    EXPECT_EQ (vuDecibels (engine->readouts.recordLevel), -168.0f);
 }

@@ -4,6 +4,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
+#include "engine/PanelLaws.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +20,7 @@ void publishSomeSignal (KeloTapeEchoProcessor& proc)
     for (size_t i = 0; i < proc.meterLevels.size(); ++i)
         proc.meterLevels[i] = levels[i];
 
-    proc.vuLevelDb = -4.0f;
+    proc.recordLevel = keloecho::vuRecordLevel (-4.0f);
     proc.peakFlag = true;
     proc.repeatMs = 120.0f;
     proc.tapeSpeed = 1.0f;
