@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #ifndef KELO_SPRING_LANES
  #if (defined(__GNUC__) || defined(__clang__)) && defined(__SSE2__)
@@ -522,12 +523,74 @@ namespace
 
     constexpr std::size_t kNumAllpass = SpringReverb::kNumAllpass;
 
+#if defined(__AVX__)
     // Every lane through the whole chain, sample by sample, in place.
     inline void runAllpassChain (Floats (&state)[kNumAllpass], const Floats (&gain)[kNumAllpass], Floats* chain, int n) noexcept
     {
         for (int j = 0; j < n; ++j)
             chain[j] = allpassSections (state, gain, chain[j]);
     }
+#else
+    // With two-operand instructions a section costs a copy more unless its output takes
+    // its state's register and its new state its input's: the registers then turn by one
+    // place a sample and come round after 13 samples. The compilers do not find this
+    // on their own, hence the instructions are written out: the operations of
+    // allpassSections, y = state - g u into state, then u + g y into in.
+    inline void allpassTurning (Floats& in, Floats& state, const Floats& g) noexcept
+    {
+        Floats t;
+        asm ("movaps %[in], %[t]\n\t"
+             "mulps %[g], %[t]\n\t"
+             "subps %[t], %[state]\n\t"
+             "movaps %[state], %[t]\n\t"
+             "mulps %[g], %[t]\n\t"
+             "addps %[t], %[in]"
+             : [in] "+x" (in), [state] "+x" (state), [t] "=&x" (t)
+             : [g] "m" (g));
+    }
+
+    constexpr std::size_t kTurningRegisters = kNumAllpass + 1;
+
+    // One sample through the chain with its input in r[Free] and section k's state in
+    // r[(Free + 1 + k) % 13]; its output is left in r[(Free + 12) % 13], the next
+    // sample's Free.
+    template <std::size_t Free, std::size_t... Section>
+    inline void turnedSample (Floats (&r)[kTurningRegisters], const Floats (&gain)[kNumAllpass], Floats* chain,
+                              std::index_sequence<Section...>) noexcept
+    {
+        r[Free] = *chain;
+        (allpassTurning (r[(Free + Section) % kTurningRegisters], r[(Free + 1 + Section) % kTurningRegisters], gain[Section]), ...);
+        *chain = r[(Free + kNumAllpass) % kTurningRegisters];
+    }
+
+    // 13 samples, the registers turning all the way round.
+    template <std::size_t... Step>
+    inline void turnedSamples (Floats (&r)[kTurningRegisters], const Floats (&gain)[kNumAllpass], Floats* chain,
+                               std::index_sequence<Step...>) noexcept
+    {
+        (turnedSample<(kTurningRegisters - Step) % kTurningRegisters> (r, gain, chain + Step, std::make_index_sequence<kNumAllpass>()), ...);
+    }
+
+    // Every lane through the whole chain, sample by sample, in place: 13 samples at a
+    // time, the rest one by one.
+    inline void runAllpassChain (Floats (&state)[kNumAllpass], const Floats (&gain)[kNumAllpass], Floats* chain, int n) noexcept
+    {
+        constexpr int round = static_cast<int> (kTurningRegisters);
+        int j = 0;
+        if (n >= round)
+        {
+            Floats r[kTurningRegisters];
+            for (std::size_t k = 0; k < kNumAllpass; ++k)
+                r[1 + k] = state[k];
+            for (; j + round <= n; j += round)
+                turnedSamples (r, gain, chain + j, std::make_index_sequence<kTurningRegisters>());
+            for (std::size_t k = 0; k < kNumAllpass; ++k)
+                state[k] = r[1 + k];
+        }
+        for (; j < n; ++j)
+            chain[j] = allpassSections (state, gain, chain[j]);
+    }
+#endif
 
     // The same for the two springs of one tank in lanes 0 and 1, with all four lanes at
     // work: lanes 0 and 1 run the first half of the chain on a sample while lanes 2 and 3
