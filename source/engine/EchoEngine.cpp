@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <tuple>
+#include <type_traits>
 
 namespace keloecho
 {
@@ -151,6 +152,16 @@ namespace
 
     VoiceLanes magnitude (VoiceLanes x) noexcept { return (VoiceLanes) ((LaneBits) x & 0x7fffffff); }
 
+    // Whether any lane of a mask is set.
+    bool anyLane (LaneBits mask) noexcept
+    {
+ #if defined(__SSE2__)
+        return _mm_movemask_ps ((__m128) mask) != 0;
+ #else
+        return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+ #endif
+    }
+
     // std::max (peak, |x|) lane by lane.
     VoiceLanes largerMagnitudes (VoiceLanes peak, VoiceLanes x) noexcept
     {
@@ -178,10 +189,11 @@ namespace
     }
 
     // inputStage lane by lane, for finite samples.
-    VoiceLanes inputStageLanes (VoiceLanes x, float gain, bool isMic) noexcept
+    template <bool IsMic>
+    VoiceLanes inputStageLanes (VoiceLanes x, float gain) noexcept
     {
         const VoiceLanes in = x * gain;
-        if (! isMic)
+        if constexpr (! IsMic)
             return in;
         const VoiceLanes v = clampLanes (1.5f * in, 4.0f);
         return v * (27.0f + v * v) / (27.0f + 9.0f * v * v) / 1.2f;
@@ -314,23 +326,26 @@ void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, c
     float peakL = m.inPeak[0], peakR = m.inPeak[1];
     int j = 0;
 #if KELO_VOICE_LANES
-    // Four samples at a time, the same operations lane by lane; the largest of all lanes
-    // is the peak, whatever the order.
-    VoiceLanes lanePeakL = peakL - VoiceLanes {}, lanePeakR = peakR - VoiceLanes {};
-    for (; j + 4 <= n; j += 4)
-    {
-        const VoiceLanes xL = finiteOrSilenceLanes (loadLanes (samplesL + j));
-        const VoiceLanes xR = shape.mono ? xL : finiteOrSilenceLanes (loadLanes (samplesR + j));
-        lanePeakL = largerMagnitudes (lanePeakL, xL);
-        lanePeakR = largerMagnitudes (lanePeakR, xR);
-        storeLanes (c.inL + j, inputStageLanes (xL, b.inputGain, b.isMic));
-        storeLanes (c.inR + j, inputStageLanes (xR, b.inputGain, b.isMic));
-    }
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        peakL = std::max (peakL, lanePeakL[lane]);
-        peakR = std::max (peakR, lanePeakR[lane]);
-    }
+    // Four samples at a time, the same operations lane by lane; the peaks stay in lanes
+    // for the block. Mono and the mic are set for the block: a loop for each.
+    auto lanes = [&] (auto mono, auto isMic) noexcept {
+        VoiceLanes lanePeakL = m.inLanes[0], lanePeakR = m.inLanes[1];
+        for (; j + 4 <= n; j += 4)
+        {
+            const VoiceLanes xL = finiteOrSilenceLanes (loadLanes (samplesL + j));
+            const VoiceLanes xR = decltype (mono)::value ? xL : finiteOrSilenceLanes (loadLanes (samplesR + j));
+            lanePeakL = largerMagnitudes (lanePeakL, xL);
+            lanePeakR = largerMagnitudes (lanePeakR, xR);
+            storeLanes (c.inL + j, inputStageLanes<decltype (isMic)::value> (xL, b.inputGain));
+            storeLanes (c.inR + j, inputStageLanes<decltype (isMic)::value> (xR, b.inputGain));
+        }
+        m.inLanes[0] = lanePeakL;
+        m.inLanes[1] = lanePeakR;
+    };
+    if (shape.mono)
+        b.isMic ? lanes (std::true_type {}, std::true_type {}) : lanes (std::true_type {}, std::false_type {});
+    else
+        b.isMic ? lanes (std::false_type {}, std::true_type {}) : lanes (std::false_type {}, std::false_type {});
 #endif
     for (; j < n; ++j)
     {
@@ -412,7 +427,6 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
         else
         {
             const VoiceLanes y = loadLanes (c.yL + j);
-            storeLanes (c.yR + j, y);
             const VoiceLanes sendMono = send * ((inL + inR) * 0.5f);
             level = magnitude (sendMono);
             storeLanes (recorded + j, recordStagePair (y, sendMono, b.feedback, b.drive));
@@ -420,8 +434,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
         storeLanes (levelsSquared + j, level * level);
         over |= level > kOverloadLevel;
     }
-    for (int lane = 0; lane < 4; ++lane)
-        overload = overload || over[lane] != 0;
+    overload = overload || anyLane (over);
 #endif
     for (; j < n; ++j)
     {
@@ -441,7 +454,6 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
         else
         {
             const float y = c.yL[j];
-            c.yR[j] = y;
             const float sendMono = send * ((c.inL[j] + c.inR[j]) * 0.5f);
             level = std::abs (sendMono);
             recorded[j] = recordStage (y, sendMono, b.feedback, b.drive);
@@ -504,12 +516,9 @@ void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup
 {
 
     // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
-    if (! b.reverbOn && ! (c.gains.reverb[0] > kReverbTailGain))
-    {
-        std::fill (c.revL, c.revL + n, 0.0f);
-        std::fill (c.revR, c.revR + n, 0.0f);
+    c.springsSilent = ! b.reverbOn && ! (c.gains.reverb[0] > kReverbTailGain);
+    if (c.springsSilent)
         return;
-    }
 
     int j = 0;
     while (j < n)
@@ -529,7 +538,6 @@ void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup
                 for (int k = j; k < end; ++k)
                     c.springIn[k] = (c.inL[k] + c.inR[k]) * 0.5f;
                 springA.processBlock (c.springIn + j, c.revL + j, end - j);
-                std::copy (c.revL + j, c.revL + end, c.revR + j);
             }
             j = end;
         }
@@ -558,6 +566,10 @@ namespace
 void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
 {
     const ChunkGains& g = c.gains;
+    // One voice: the same echo and reverb on both sides.
+    const float* const echoR = shape.dual ? c.yR : c.yL;
+    const float* const revL = c.springsSilent ? kSilence : c.revL;
+    const float* const revR = c.springsSilent ? kSilence : (shape.dual ? c.revR : c.revL);
 #if KELO_VOICE_LANES
     // The mix four samples of each side at a time, the same operations lane by lane, kept
     // as left and right pairs for the output high-passes of both voices, which run both
@@ -570,24 +582,39 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
         const VoiceLanes output = loadLanes (g.output + j), power = loadLanes (g.power + j);
         const VoiceLanes dL = b.hasDirect ? loadLanes (c.inL + j) : VoiceLanes {};
         const VoiceLanes dR = b.hasDirect ? loadLanes (c.inR + j) : VoiceLanes {};
-        const VoiceLanes oL = ((dL * dry + loadLanes (c.yL + j) * echo) + loadLanes (c.revL + j) * reverb) * output * power;
-        const VoiceLanes oR = ((dR * dry + loadLanes (c.yR + j) * echo) + loadLanes (c.revR + j) * reverb) * output * power;
+        const VoiceLanes oL = ((dL * dry + loadLanes (c.yL + j) * echo) + loadLanes (revL + j) * reverb) * output * power;
+        const VoiceLanes oR = ((dR * dry + loadLanes (echoR + j) * echo) + loadLanes (revR + j) * reverb) * output * power;
         storeLanes (mixed + 2 * j, shuffleLanes<0, 4, 1, 5> (oL, oR));
         storeLanes (mixed + 2 * j + 4, shuffleLanes<2, 6, 3, 7> (oL, oR));
     }
     for (; j < n; ++j)
     {
-        mixed[2 * j] = mixOne (g, j, b.hasDirect ? c.inL[j] : 0.0f, c.yL[j], c.revL[j]);
-        mixed[2 * j + 1] = mixOne (g, j, b.hasDirect ? c.inR[j] : 0.0f, c.yR[j], c.revR[j]);
+        mixed[2 * j] = mixOne (g, j, b.hasDirect ? c.inL[j] : 0.0f, c.yL[j], revL[j]);
+        mixed[2 * j + 1] = mixOne (g, j, b.hasDirect ? c.inR[j] : 0.0f, echoR[j], revR[j]);
     }
 
-    SectionPair highPass (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass]);
-    for (j = 0; j < n; ++j)
-        storePair (filtered + 2 * j, highPass.process (loadTwoLanes (mixed + 2 * j)));
+    SectionPair& keptHighPass = playback.outputHighPasses (voices);
+    auto highPasses = [&] (auto mono) noexcept {
+        SectionPair highPass = keptHighPass;
+        for (int k = 0; k < n; ++k)
+            storePair (filtered + 2 * k, highPass.process (loadTwoLanes (mixed + 2 * k)));
+        if constexpr (decltype (mono)::value)
+        {
+            // The right one stands still.
+            highPass.z1 = shuffleLanes<0, 5, 6, 7> (highPass.z1, keptHighPass.z1);
+            highPass.z2 = shuffleLanes<0, 5, 6, 7> (highPass.z2, keptHighPass.z2);
+        }
+        keptHighPass.z1 = highPass.z1;
+        keptHighPass.z2 = highPass.z2;
+    };
+    if (shape.mono)
+        highPasses (std::true_type {});
+    else
+        highPasses (std::false_type {});
 
     // A mono block's right peak is that of its mix, before the high-pass.
     const float* const rightPeakOf = shape.mono ? mixed : filtered;
-    VoiceLanes peakL = m.outPeak[0] - VoiceLanes {}, peakR = m.outPeak[1] - VoiceLanes {};
+    VoiceLanes peakL = m.outLanes[0], peakR = m.outLanes[1];
     for (j = 0; j + 4 <= n; j += 4)
     {
         const VoiceLanes a = loadLanes (filtered + 2 * j), z = loadLanes (filtered + 2 * j + 4);
@@ -599,12 +626,9 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
         const VoiceLanes r = shuffleLanes<1, 3, 5, 7> (loadLanes (rightPeakOf + 2 * j), loadLanes (rightPeakOf + 2 * j + 4));
         peakR = largerMagnitudes (peakR, r);
     }
+    m.outLanes[0] = peakL;
+    m.outLanes[1] = peakR;
     float outPeakL = m.outPeak[0], outPeakR = m.outPeak[1];
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        outPeakL = std::max (outPeakL, peakL[lane]);
-        outPeakR = std::max (outPeakR, peakR[lane]);
-    }
     for (; j < n; ++j)
     {
         samplesL[j] = filtered[2 * j];
@@ -612,16 +636,6 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
         if (! shape.mono)
             samplesR[j] = filtered[2 * j + 1];
         outPeakR = largerMagnitude (outPeakR, rightPeakOf[2 * j + 1]);
-    }
-
-    Biquad& left = voices[0].biquads[kOutputHighPass];
-    left.z1 = highPass.z1[0];
-    left.z2 = highPass.z2[0];
-    if (! shape.mono)
-    {
-        Biquad& right = voices[1].biquads[kOutputHighPass];
-        right.z1 = highPass.z1[1];
-        right.z2 = highPass.z2[1];
     }
     m.outPeak[0] = outPeakL;
     m.outPeak[1] = outPeakR;
@@ -632,8 +646,8 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
 
     for (int j = 0; j < n; ++j)
     {
-        const float oL = mixOne (g, j, b.hasDirect ? c.inL[j] : 0.0f, c.yL[j], c.revL[j]);
-        const float oR = mixOne (g, j, b.hasDirect ? c.inR[j] : 0.0f, c.yR[j], c.revR[j]);
+        const float oL = mixOne (g, j, b.hasDirect ? c.inL[j] : 0.0f, c.yL[j], revL[j]);
+        const float oR = mixOne (g, j, b.hasDirect ? c.inR[j] : 0.0f, echoR[j], revR[j]);
         const float outL = highPassL.process (oL);
         samplesL[j] = outL;
         peakL = largerMagnitude (peakL, outL);
@@ -685,6 +699,9 @@ void EchoEngine::processShape (float* samplesL, float* samplesR, int numSamples,
         mixOutput (chunk, left, right, n, b, shape, m);
         first += n;
     }
+#if KELO_VOICE_LANES
+    m.takeLanePeaks();
+#endif
 }
 
 void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept

@@ -12,6 +12,8 @@
 #include "ToneDesign.h"
 #include "Transport.h"
 
+#include <cstddef>
+#include <cstring>
 #include <optional>
 
 namespace keloecho
@@ -48,6 +50,27 @@ private:
     {
         float inPeak[2] {}, outPeak[2] {};
         bool overload = false;
+#if KELO_PIPELINE_LANES
+        // Peaks taken four samples at a time, lane by lane over the whole block, and only
+        // then folded into the ones above (takeLanePeaks): every value is a magnitude or
+        // zero, so the largest comes out the same whatever the order.
+        FloatLanes inLanes[2] {}, outLanes[2] {};
+
+        void takeLanePeaks() noexcept
+        {
+            const auto larger = [] (FloatLanes a, FloatLanes b) noexcept { return a < b ? b : a; };
+            // Left and right side by side, then inputs and outputs: lanes inL inR outL outR.
+            const FloatLanes in = larger (shuffleLanes<0, 4, 1, 5> (inLanes[0], inLanes[1]), shuffleLanes<2, 6, 3, 7> (inLanes[0], inLanes[1]));
+            const FloatLanes out = larger (shuffleLanes<0, 4, 1, 5> (outLanes[0], outLanes[1]), shuffleLanes<2, 6, 3, 7> (outLanes[0], outLanes[1]));
+            const FloatLanes lanes = larger (shuffleLanes<0, 1, 4, 5> (in, out), shuffleLanes<2, 3, 6, 7> (in, out));
+            static_assert (offsetof (BlockMeasures, outPeak) == offsetof (BlockMeasures, inPeak) + 2 * sizeof (float), "peaks in a row");
+            auto* const floats = reinterpret_cast<unsigned char*> (this) + offsetof (BlockMeasures, inPeak);
+            FloatLanes peaks;
+            std::memcpy (&peaks, floats, sizeof (peaks));
+            peaks = larger (peaks, lanes);
+            std::memcpy (floats, &peaks, sizeof (peaks));
+        }
+#endif
     };
 
     struct BlockShape
@@ -115,10 +138,13 @@ private:
         double stamps[kChunkSamples];        // of the slots the chunk writes
         float inL[kChunkSamples], inR[kChunkSamples];
         float sumL[kChunkSamples], sumR[kChunkSamples];
-        float yL[kChunkSamples], yR[kChunkSamples];
-        float revL[kChunkSamples], revR[kChunkSamples];
+        float yL[kChunkSamples], yR[kChunkSamples];   // yR only with two voices
+        float revL[kChunkSamples], revR[kChunkSamples];   // revR only with two voices
+        bool springsSilent;                                 // neither is written then
         float springIn[kChunkSamples];
     };
+
+    static constexpr float kSilence[kChunkSamples] {};
 
     Tape tape;
     SpringReverb springA, springB;

@@ -429,6 +429,8 @@ void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* o
 // run for whichever count ran last, and with both the two record high-passes side by side;
 // while none are kept, the voices' own sections hold the states. A run of the other count
 // hands the kept ones back first, so each voice's states go on from where that voice last ran.
+// The two output high-passes are kept side by side too, whatever the count, from their first
+// use until the next hand-back.
 class PlaybackSections
 {
 public:
@@ -462,6 +464,9 @@ public:
             PlaybackPipeline<2>::handBack (two, voices);
             recordPair.putBack (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
         }
+        if (outputKept)
+            outputPair.putBack (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass]);
+        outputKept = false;
 #else
         (void) voices;
 #endif
@@ -469,11 +474,29 @@ public:
     }
 
     // The voices' states were cleared: the kept ones no longer count.
-    void forget() noexcept { keptVoices = 0; }
+    void forget() noexcept
+    {
+        keptVoices = 0;
+#if KELO_PIPELINE_LANES
+        outputKept = false;
+#endif
+    }
 
 #if KELO_PIPELINE_LANES
     // Both voices' record high-passes, kept from a run of two voices until handBack.
     SectionPair& recordHighPasses() noexcept { return recordPair; }
+
+    // Both voices' output high-passes (left in lane 0, right in lane 1), laid out from the
+    // voices where none are kept.
+    SectionPair& outputHighPasses (const EchoVoice* voices) noexcept
+    {
+        if (! outputKept)
+        {
+            outputPair = SectionPair (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass]);
+            outputKept = true;
+        }
+        return outputPair;
+    }
 #endif
 
 private:
@@ -481,7 +504,8 @@ private:
 #if KELO_PIPELINE_LANES
     PlaybackPipeline<1>::Lanes one;
     PlaybackPipeline<2>::Lanes two;
-    SectionPair recordPair;
+    SectionPair recordPair, outputPair;
+    bool outputKept = false;
 
     template <int Voices>
     auto& lanesOf() noexcept

@@ -349,6 +349,52 @@ TEST (EchoEngine, MonoBlocksUseOnlyTheLeftChannel)
     EXPECT_EQ (m.left, s.left);
 }
 
+// Without the echo and the springs, each side's output is its own input through that side's
+// output high-pass: a stretch of mono blocks in between leaves the right one where it was, so
+// the right side goes on as if the stretch had not been there.
+TEST (EchoEngine, MonoBlocksLeaveTheRightOutputFilterWhereItWas)
+{
+    const double fs = 48000.0;
+    auto dryOnly = [] (EngineParams& p) { p.echoOn = false; };
+    auto interrupted = makeEngine (fs, dryOnly);
+    auto straight = makeEngine (fs, dryOnly);
+
+    const std::size_t before = 3000, stretch = 2000, after = 3000;
+    Stereo s = sine (before + stretch + after, 0.5f, 440.0, fs);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s.right[i] = s.left[(i * 7) % s.size()] - 0.3f;   // a side of its own, with an offset for the high-pass
+
+    // The same right side without the stretch.
+    Stereo cut (before + after);
+    std::copy (s.right.begin(), s.right.begin() + (long) before, cut.right.begin());
+    std::copy (s.right.begin() + (long) (before + stretch), s.right.end(), cut.right.begin() + (long) before);
+
+    for (int block : { 256, 16, 100 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << block);
+        auto run = [block] (keloecho::EchoEngine& e, Stereo& x, std::size_t from, std::size_t to, bool mono) {
+            for (std::size_t start = from; start < to; start += (std::size_t) block)
+            {
+                const int n = (int) std::min ((std::size_t) block, to - start);
+                e.process (x.left.data() + start, mono ? nullptr : x.right.data() + start, n, mono ? 1 : 2);
+            }
+        };
+        interrupted->prepare (fs);
+        Stereo a = s;
+        run (*interrupted, a, 0, before, false);
+        run (*interrupted, a, before, before + stretch, true);
+        run (*interrupted, a, before + stretch, a.size(), false);
+
+        straight->prepare (fs);
+        Stereo b = cut;
+        run (*straight, b, 0, b.size(), false);
+
+        ASSERT_GT (rmsOf (b.right, before), 0.1);
+        for (std::size_t i = 0; i < after; ++i)
+            ASSERT_EQ (a.right[before + stretch + i], b.right[before + i]) << "sample " << i << " after the stretch";
+    }
+}
+
 TEST (EchoEngine, SpringsAreHeardOnlyInModesWithReverb)
 {
     const double fs = 48000.0;

@@ -93,7 +93,8 @@ TEST (PlaybackPipeline, MatchesTheSectionsRunOneAfterTheOtherForEveryRunLength)
 // The sections kept in the pipeline's lanes from run to run: each voice's states go on
 // where that voice last ran through one voice's runs, two voices' runs, a redesign and a
 // reset, and come back to the voices bit for bit. The record high-passes run as the engine
-// runs them: side by side from the kept pair after two voices, the voice's own after one.
+// runs them: side by side from the kept pair after two voices, the voice's own after one;
+// the output high-passes side by side from their kept pair after either.
 TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesignsAndResets)
 {
     enum Between { nothing, redesign, reset };
@@ -165,6 +166,21 @@ TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesigns
             for (int v = 0; v < r.voices; ++v)
                 ASSERT_EQ (bitsOf (recorded[v]), bitsOf (plain[v].biquads[kRecordHighPass].process (out[(std::size_t) (j * r.voices + v)])))
                     << "recorded sample " << j << ", voice " << v;
+
+            // The output high-passes, both sides whatever the count, as the mix runs them.
+            const float mixed[2] { out[(std::size_t) (j * r.voices)], -0.5f * out[(std::size_t) (j * r.voices + r.voices - 1)] };
+            float heard[2];
+#if KELO_PIPELINE_LANES
+            const FloatLanes both = kept.outputHighPasses (piped).process (loadTwoLanes (mixed));
+            heard[0] = both[0];
+            heard[1] = both[1];
+#else
+            for (int v = 0; v < 2; ++v)
+                heard[v] = piped[v].biquads[kOutputHighPass].process (mixed[v]);
+#endif
+            for (int v = 0; v < 2; ++v)
+                ASSERT_EQ (bitsOf (heard[v]), bitsOf (plain[v].biquads[kOutputHighPass].process (mixed[v])))
+                    << "output sample " << j << ", side " << v;
         }
     }
 
