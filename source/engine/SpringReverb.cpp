@@ -278,6 +278,10 @@ namespace
         Doubles phase[NumTanks], increment[NumTanks], wrapFree[NumTanks], s[NumTanks], c[NumTanks], ds[NumTanks], dc[NumTanks];
         Ints written {}, ringSize {}, tapBack {};
         Floats ringSizeF {}, depth {}, pole {}, state {}, feedback {}, inputGain {};
+        bool narrowSlots = false;
+
+        // The lanes with a spring.
+        static constexpr Ints live = NumTanks == 2 ? Ints { -1, -1, -1, -1 } : Ints { -1, -1, 0, 0 };
 
         // The springs' constants out of their laid-out lanes; their states from the springs.
         template <typename LaneSetup>
@@ -290,6 +294,7 @@ namespace
             std::memcpy (&pole, setup.pole, sizeof (pole));
             std::memcpy (&feedback, setup.feedback, sizeof (feedback));
             std::memcpy (&inputGain, setup.inputGain, sizeof (inputGain));
+            narrowSlots = setup.narrowSlots;
             for (std::size_t l = 0; l < numLanes; ++l)
             {
                 SpringLine& sl = *lines[l];
@@ -362,20 +367,47 @@ namespace
 
         // n samples of every spring's tap: the rings' output through the loop low-passes
         // into delivered, one vector a sample. A phase below wrapFree cannot reach a whole
-        // turn in them (see layOutLanes) and needs no test for one.
+        // turn in them (see layOutLanes) and needs no test for one. Where no ring wraps
+        // and every tap stays on one side of the ring's start all stretch, the taps'
+        // positions need neither a wrap nor a test for one (see plainAddend).
         void read (Floats* delivered, int n) noexcept
         {
             int mayWrap = 0;
             for (std::size_t h = 0; h < NumTanks; ++h)
                 mayWrap |= _mm_movemask_pd ((__m128d) (phase[h] >= wrapFree[h]));
+            Floats addend;
             if (mayWrap)
-                readStretch<true> (delivered, n);
+                readStretch<true, false> (delivered, n, Floats {});
+            else if (plainAddend (n, addend))
+                readStretch<false, true> (delivered, n, addend);
             else
-                readStretch<false> (delivered, n);
+                readStretch<false, false> (delivered, n, Floats {});
         }
 
-        template <bool MayWrap>
-        void readStretch (Floats* delivered, int n) noexcept
+        // Whether, over the next n samples, no ring wraps and each tap's position
+        // p = (written - tapBack) + sine depth lies on one side of zero all the time: for
+        // |sine depth| <= depth, below zero where written - tapBack stays below -depth,
+        // at or above it where it starts at or above depth (p is never -0). addend is
+        // then what the test p < 0 would add: ringSize below zero, 0 above. The slots
+        // must also fit in 16 bits.
+        bool plainAddend (int n, Floats& addend) const noexcept
+        {
+            if (! narrowSlots)
+                return false;
+            const Ints back = written - tapBack;
+            const Ints ahead = written + (Ints { n, n, n, n } & live);
+            const Floats first = __builtin_convertvector (back, Floats);
+            const Floats last = __builtin_convertvector (back + (n - 1), Floats);
+            const Ints below = (Ints) (last < -depth), above = (Ints) (first >= depth);
+            const Ints fits = (below | above) & (ahead < ringSize);
+            if (_mm_movemask_ps ((__m128) fits) != 0xf)
+                return false;
+            addend = (Floats) (below & (Ints) ringSizeF);
+            return true;
+        }
+
+        template <bool MayWrap, bool Plain>
+        __attribute__ ((noinline)) void readStretch (Floats* delivered, int n, Floats addend) noexcept
         {
             const Doubles wholeTurn = { 1.0, 1.0 };
             const Ints one = { 1, 1, 1, 1 };
@@ -396,6 +428,9 @@ namespace
             }
             Ints at = written;
             const Ints size = ringSize, back = tapBack;
+            // On a plain stretch, written - tapBack counted on in floats (exact: far below 2^24).
+            Floats behind = __builtin_convertvector (at - back, Floats);
+            const Floats step = (Floats) (live & (Ints) Floats { 1.0f, 1.0f, 1.0f, 1.0f });
             const Floats sizeF = ringSizeF, depthF = depth, poleF = pole;
             Floats damped = state;
 
@@ -422,22 +457,45 @@ namespace
                     sine = _mm_movelh_ps (sine, _mm_cvtpd_ps (sn[1]));
 
                 // p + ringSize behind the ring's start, else p + 0, which is p (p is never -0).
-                Floats p = __builtin_convertvector (at - back, Floats) + sine * depthF;
-                p += (Floats) ((Ints) (p < 0.0f) & (Ints) sizeF);
+                Floats p;
+                if constexpr (Plain)
+                {
+                    p = behind + sine * depthF;
+                    p += addend;
+                    behind += step;
+                }
+                else
+                {
+                    p = __builtin_convertvector (at - back, Floats) + sine * depthF;
+                    p += (Floats) ((Ints) (p < 0.0f) & (Ints) sizeF);
+                }
                 const Ints i = __builtin_convertvector (p, Ints);
                 const Floats f = p - __builtin_convertvector (i, Floats);
 
                 // A tap and its neighbour lie side by side; the two slots past the ring
                 // mirror its first two, for a tap rounded onto ringSize or just below.
+                int slot[4];
+                if constexpr (Plain)
+                {
+                    slot[0] = _mm_extract_epi16 ((__m128i) i, 0);
+                    slot[1] = _mm_extract_epi16 ((__m128i) i, 2);
+                    slot[2] = _mm_extract_epi16 ((__m128i) i, 4);
+                    slot[3] = _mm_extract_epi16 ((__m128i) i, 6);
+                }
+                else
+                {
 #if defined(__x86_64__)
                 // Two lanes at a time through a 64-bit register: cheaper than GCC's
                 // extraction of each lane on its own.
                 const long long low = _mm_cvtsi128_si64 ((__m128i) i), high = _mm_cvtsi128_si64 (_mm_unpackhi_epi64 ((__m128i) i, (__m128i) i));
-                const int slot[4] { static_cast<int> (low), static_cast<int> (low >> 32), static_cast<int> (high), static_cast<int> (high >> 32) };
+                slot[0] = static_cast<int> (low);
+                slot[1] = static_cast<int> (low >> 32);
+                slot[2] = static_cast<int> (high);
+                slot[3] = static_cast<int> (high >> 32);
 #else
-                alignas (16) int slot[4];
                 std::memcpy (slot, &i, sizeof (slot));
 #endif
+                }
                 const Floats pairs01 = loadTwoPairs (ring[0] + slot[0], ring[1] + slot[1]);
                 Floats pairs23 {};
                 if constexpr (NumTanks == 2)
@@ -449,8 +507,11 @@ namespace
                 damped = (damped - w) * poleF + w;
                 delivered[j] = damped;
 
-                const Ints ahead = at + one;
-                at = (Ints) (~(ahead == size) & ahead);
+                if constexpr (! Plain)
+                {
+                    const Ints ahead = at + one;
+                    at = (Ints) (~(ahead == size) & ahead);
+                }
             };
 
             // Runs of samples on which every sine only rotates, each up to the next
@@ -501,7 +562,10 @@ namespace
                 s[h] = sn[h];
                 c[h] = cs[h];
             }
-            written = at;
+            if constexpr (Plain)
+                written = at + (Ints { n, n, n, n } & live);
+            else
+                written = at;
             state = damped;
             for (std::size_t l = 0; l < numLanes; ++l)
                 countdown[l] -= sinceSync;
@@ -888,6 +952,7 @@ void SpringReverb::layOutLanes (SpringReverb* const (&tank)[NumTanks]) noexcept
 
     // Lanes without a spring idle at zero in a ring of one slot.
     setup.readable = kBlockSamples;
+    setup.narrowSlots = true;
     for (std::size_t l = 0; l < 4; ++l)
     {
         setup.ringSize[l] = 1;
@@ -911,6 +976,7 @@ void SpringReverb::layOutLanes (SpringReverb* const (&tank)[NumTanks]) noexcept
             // below this short of a whole turn.
             setup.wrapFree[t][k] = 1.0 - kBlockSamples * sl.modIncrement - 2e-9;
             setup.readable = std::min (setup.readable, sl.readableAhead);
+            setup.narrowSlots = setup.narrowSlots && sl.ringSize + 2 <= 0x10000;
         }
     }
 

@@ -113,6 +113,7 @@ private:
         alignas (16) double increment[2][2];
         alignas (16) double wrapFree[2][2];   // phases below which a block cannot finish a turn
         int readable = 1;
+        bool narrowSlots = false;   // every ring's slots fit in 16 bits
 
         // What it was laid out for: the partner (or none) and, tank by tank, the bits of
         // the rate, the feedback and the dispersion.
