@@ -701,16 +701,23 @@ namespace
     void runFilters (BiquadLanes& highPass, BiquadLanes& lowPass, const float* const (&inputs)[2], float* const (&outputs)[2],
                      int first, const Floats* delivered, Floats feedback, Floats inputGain, Floats* chain, int n) noexcept
     {
+        // In locals, which the stores cannot alias.
+        const float* const inA = inputs[0] + first;
+        const float* const inB = inputs[1] + first;
+        float* const outA = outputs[0] + first;
+        float* const outB = outputs[1] + first;
+        BiquadLanes hp = highPass, lp = lowPass;
+
         const auto filter = [&] (int j) noexcept
         {
             const Floats tap = delivered[j];
             const Floats even = shuffleLanes<0, 1, 0, 2> (tap, tap), odd = shuffleLanes<0, 1, 1, 3> (tap, tap);
             const Floats sum = kOutputGain * ((Floats {} + even) + odd);
-            const Floats in { inputs[0][first + j], inputs[1][first + j], 0.0f, 0.0f };
+            const Floats in { inA[j], inB[j], 0.0f, 0.0f };
 
-            const Floats filtered = lowPass.process (highPass.process (shuffleLanes<4, 5, 2, 3> (sum, in)));
-            outputs[0][first + j] = filtered[2];
-            outputs[1][first + j] = filtered[3];
+            const Floats filtered = lp.process (hp.process (shuffleLanes<4, 5, 2, 3> (sum, in)));
+            outA[j] = filtered[2];
+            outB[j] = filtered[3];
             return filtered;
         };
 
@@ -729,13 +736,13 @@ namespace
             const Floats t0 = delivered[j], t1 = delivered[j + 1];
             const Floats even = shuffleLanes<0, 2, 4, 6> (t0, t1), odd = shuffleLanes<1, 3, 5, 7> (t0, t1);
             const Floats sums = kOutputGain * ((Floats {} + even) + odd);
-            const Floats in = _mm_unpacklo_ps (loadPair (inputs[0] + first + j), loadPair (inputs[1] + first + j));
+            const Floats in = _mm_unpacklo_ps (loadPair (inA + j), loadPair (inB + j));
 
-            const Floats f0 = lowPass.process (highPass.process (shuffleLanes<4, 5, 0, 1> (sums, in)));
-            const Floats f1 = lowPass.process (highPass.process (shuffleLanes<6, 7, 2, 3> (sums, in)));
+            const Floats f0 = lp.process (hp.process (shuffleLanes<4, 5, 0, 1> (sums, in)));
+            const Floats f1 = lp.process (hp.process (shuffleLanes<6, 7, 2, 3> (sums, in)));
             const Floats out = shuffleLanes<2, 6, 3, 7> (f0, f1);
-            storePair (outputs[0] + first + j, out);
-            storeHighPair (outputs[1] + first + j, out);
+            storePair (outA + j, out);
+            storeHighPair (outB + j, out);
 
             const Floats driven = springDriveLanes (shuffleLanes<0, 1, 4, 5> (f0, f1));
             feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
@@ -746,6 +753,8 @@ namespace
             const Floats driven = springDriveLanes (filter (j));
             feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
         }
+        highPass = hp;
+        lowPass = lp;
     }
 
     // One tank's four filters in one vector: its input and output high-passes in lanes 0
