@@ -704,7 +704,7 @@ void EchoEngine::processShape (float* samplesL, float* samplesR, int numSamples,
 #endif
 }
 
-void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept
+void EchoEngine::runBlock (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept
 {
     if (samplesL == nullptr || numSamples < 0)
         numSamples = 0;

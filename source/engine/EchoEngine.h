@@ -27,7 +27,8 @@ public:
     // Sizes the tape and the springs for the sample rate and resets every state.
     void prepare (double newSampleRate);
 
-    // samplesR may be null; with numChannels < 2 the block is treated as mono.
+    // samplesR may be null; with numChannels < 2 the block is treated as mono. Runs the
+    // build of the engine that engineTarget() names (EngineTarget.h).
     void process (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept;
 
     EngineParams params;
@@ -176,6 +177,11 @@ private:
 
     int unfollowedSamples = 0;   // written since the idle heads last followed the tape
     ChunkScratch chunk;
+
+    // process in the build compiled here.
+    void runBlock (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept;
+    // The AVX2 build's entry (EngineTarget.cpp).
+    friend void runBlockOnAvx2 (void* engine, float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept;
 
     BlockSetup beginBlock() noexcept;
     BlockSetup fromSettings() noexcept;
