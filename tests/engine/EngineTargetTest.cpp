@@ -56,18 +56,6 @@ namespace
         bool stereo;
     };
 
-    void heavy (EngineParams& p)
-    {
-        p.stereoMode = true;
-        p.mode = 11;
-        p.reverbVol = 10.0f;
-        p.intensity = 8.0f;
-        p.condition = 10.0f;
-        p.wf = 10.0f;
-        p.lfoDepth = 10.0f;
-        p.lfoWave = 5;
-    }
-
     // Plucked tones with a little noise, and a new mode, repeat rate and reverb now and then,
     // so that the block set-up and the filter design run in both builds.
     Render renderWith (const Case& c, Runs runs)

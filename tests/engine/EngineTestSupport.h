@@ -42,6 +42,19 @@ inline void cleanEcho (keloecho::EngineParams& p)
     p.echoVol = 10.0f * std::sqrt (0.5f);   // echo gain 1
 }
 
+// The dearest setting: DUAL, every head and the springs, worn tape, the deepest random wow.
+inline void heavy (keloecho::EngineParams& p)
+{
+    p.stereoMode = true;
+    p.mode = 11;
+    p.reverbVol = 10.0f;
+    p.intensity = 8.0f;
+    p.condition = 10.0f;
+    p.wf = 10.0f;
+    p.lfoDepth = 10.0f;
+    p.lfoWave = 5;
+}
+
 // Processes the signal in place in blocks of blockSize samples; beforeBlock, if given, is
 // called with the start of every block before it is processed.
 inline void render (keloecho::EchoEngine& engine, Stereo& signal, int blockSize, bool stereo = true,

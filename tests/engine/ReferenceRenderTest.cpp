@@ -72,18 +72,6 @@ namespace
             ADD_FAILURE() << "unknown parameter " << id;
     }
 
-    void heavy (EngineParams& p)
-    {
-        p.stereoMode = true;
-        p.mode = 11;
-        p.reverbVol = 10.0f;
-        p.intensity = 8.0f;
-        p.condition = 10.0f;
-        p.wf = 10.0f;
-        p.lfoDepth = 10.0f;
-        p.lfoWave = 5;
-    }
-
     std::vector<Case> referenceCases()
     {
         std::vector<Case> cases;
