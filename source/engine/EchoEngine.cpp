@@ -292,7 +292,14 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
     SmoothedGains mix = gains;
     if (mix.settled (b.targets))
     {
-        c.gains.fill (n, mix.value);
+        // Filled once for as long as they sit at the same values, to the bit.
+        if (! (settledGainsFilled && std::memcmp (&settledGainsFor, &mix.value, sizeof (MixGains)) == 0))
+        {
+            settledGains.fill (kChunkSamples, mix.value);
+            settledGainsFor = mix.value;
+            settledGainsFilled = true;
+        }
+        c.mix = &settledGains;
     }
     else
     {
@@ -302,6 +309,7 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
             c.gains.store (j, mix.value);
         }
         gains = mix;
+        c.mix = &c.gains;
     }
 
     // The reads see only stamps from before the chunk, which are all in place.
@@ -407,7 +415,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
     LaneBits over {};
     for (; j + 4 <= n; j += 4)
     {
-        const VoiceLanes send = loadLanes (c.gains.send + j);
+        const VoiceLanes send = loadLanes (c.mix->send + j);
         const VoiceLanes inL = loadLanes (c.inL + j), inR = loadLanes (c.inR + j);
         VoiceLanes level;
         if (Dual)
@@ -438,7 +446,7 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
 #endif
     for (; j < n; ++j)
     {
-        const float send = c.gains.send[j];
+        const float send = c.mix->send[j];
         float level;
         if (Dual)
         {
@@ -516,7 +524,7 @@ void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup
 {
 
     // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
-    c.springsSilent = ! b.reverbOn && ! (c.gains.reverb[0] > kReverbTailGain);
+    c.springsSilent = ! b.reverbOn && ! (c.mix->reverb[0] > kReverbTailGain);
     if (c.springsSilent)
         return;
 
@@ -524,7 +532,7 @@ void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup
     while (j < n)
     {
         int end = j;
-        while (end < n && (b.reverbOn || c.gains.reverb[end] > kReverbTailGain))
+        while (end < n && (b.reverbOn || c.mix->reverb[end] > kReverbTailGain))
             ++end;
 
         if (end > j)
@@ -565,7 +573,7 @@ namespace
 
 void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
 {
-    const ChunkGains& g = c.gains;
+    const ChunkGains& g = *c.mix;
     // One voice: the same echo and reverb on both sides.
     const float* const echoR = shape.dual ? c.yR : c.yL;
     const float* const revL = c.springsSilent ? kSilence : c.revL;

@@ -131,6 +131,7 @@ private:
     {
         // What each sample needs that does not depend on the audio.
         ChunkGains gains;
+        const ChunkGains* mix;   // the chunk's gains: `gains` while they glide
         float dropout[kChunkSamples], hissL[kChunkSamples], hissR[kChunkSamples];
         std::int64_t writeSlot[kChunkSamples];
 
@@ -177,6 +178,11 @@ private:
 
     int unfollowedSamples = 0;   // written since the idle heads last followed the tape
     ChunkScratch chunk;
+
+    // The gains of a chunk's samples while they sit still, and the values they were filled with.
+    ChunkGains settledGains;
+    MixGains settledGainsFor;
+    bool settledGainsFilled = false;
 
     // process in the build compiled here.
     void runBlock (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept;
