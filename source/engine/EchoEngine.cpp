@@ -51,6 +51,7 @@ void EchoEngine::prepare (double newSampleRate)
     firstBlock = true;
     settingsMade = false;
     unfollowedSamples = 0;
+    steadyDropouts = 0;
 }
 
 EchoEngine::BlockSetup EchoEngine::beginBlock() noexcept
@@ -283,8 +284,13 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
                 drawHiss (j);
         }
     }
-    if (! dropping)
-        std::fill (c.dropout, c.dropout + n, 1.0f);
+    if (dropping)
+        steadyDropouts = 0;
+    else if (n > steadyDropouts)
+    {
+        std::fill (c.dropout + steadyDropouts, c.dropout + n, 1.0f);
+        steadyDropouts = n;
+    }
     voices[0].noiseState = hissL.state;
     voices[1].noiseState = hissR.state;
 

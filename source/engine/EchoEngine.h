@@ -178,6 +178,9 @@ private:
 
     int unfollowedSamples = 0;   // written since the idle heads last followed the tape
     ChunkScratch chunk;
+    // A good tape's dropout gains of 1 that the chunk's first steadyDropouts already hold
+    // from earlier chunks, which need no writing again.
+    int steadyDropouts = 0;
 
     // The gains of a chunk's samples while they sit still, and the values they were filled with.
     ChunkGains settledGains;

@@ -153,6 +153,16 @@ namespace
                                   { 4.5, [] (EngineParams& p) { p.mode = 8; } },
                                   { 6.0, [] (EngineParams& p) { p.mode = 11; } } };
         cases.push_back (headsComeAndGo);
+
+        // A tape worn long enough to dip, then good again: no dip may outlast the wear.
+        Case wornAndMended { "worn tape mended", Match::close, [] (EngineParams& p) {
+                                p.mode = 3;
+                                p.intensity = 6.0f;
+                            }, 48000.0, 6.0 };
+        wornAndMended.phraseEverySeconds = 1.0;
+        wornAndMended.events = { { 0.5, [] (EngineParams& p) { p.condition = 10.0f; } },
+                                 { 4.5, [] (EngineParams& p) { p.condition = 0.0f; } } };
+        cases.push_back (wornAndMended);
         return cases;
     }
 
