@@ -54,7 +54,7 @@ void EchoEngine::prepare (double newSampleRate)
     steadyDropouts = 0;
 }
 
-EchoEngine::BlockSetup EchoEngine::beginBlock() noexcept
+const EchoEngine::BlockSetup& EchoEngine::beginBlock() noexcept
 {
     // With the settings of the last block (the host's play position aside) and the same
     // rate, all that comes from them alone comes out as it did.
@@ -66,7 +66,7 @@ EchoEngine::BlockSetup EchoEngine::beginBlock() noexcept
         settingsRate = sampleRate;
         settingsMade = true;
     }
-    const BlockSetup b = settingsSetup;
+    const BlockSetup& b = settingsSetup;
 
     transport.beginBlock (params, b.wear, sampleRate, sameSettings);
     // The filters follow the settings and the speed: with both as they were, they stand.
@@ -724,7 +724,7 @@ void EchoEngine::runBlock (float* samplesL, float* samplesR, int numSamples, int
         numSamples = 0;
 
     const bool mono = samplesR == nullptr || numChannels < 2;
-    const BlockSetup b = beginBlock();
+    const BlockSetup& b = beginBlock();
     BlockMeasures m;
     const BlockShape shape { mono, ! mono && params.stereoMode };
 

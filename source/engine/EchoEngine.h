@@ -192,7 +192,7 @@ private:
     // The AVX2 build's entry (EngineTarget.cpp).
     friend void runBlockOnAvx2 (void* engine, float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept;
 
-    BlockSetup beginBlock() noexcept;
+    const BlockSetup& beginBlock() noexcept;   // the set-up stands until the next block
     BlockSetup fromSettings() noexcept;
     bool sameSettingsAsMade() const noexcept;
     void updateFilters (float wear, float speed) noexcept;

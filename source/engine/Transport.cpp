@@ -107,9 +107,8 @@ void TapeTransport::reset() noexcept
     wowIncrement = wowIncrementFor (wowDrift, sampleRate);
 }
 
-void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs, bool sameSettings) noexcept
+bool TapeTransport::takeSettings (const EngineParams& p, float wear, double fs) noexcept
 {
-    if (! sameSettings)
     {
         // Keyed by every setting targetSpeed reads.
         const auto [note, targetLog2] = noteAndTargetLog2 (
@@ -128,52 +127,36 @@ void TapeTransport::beginBlock (const EngineParams& p, float wear, double fs, bo
         rippleDepth = kRippleDepth * g;
     }
 
-    motorCoef = motorCoefFor (
-        [] (float torque, bool slowGlide, double rate) {
-            const double tau = motorTimeConstantSeconds (torque, slowGlide);
-            return 1.0 - std::exp (-1.0 / (tau * rate));
-        },
-        p.torque, ! p.power || spinningUp, fs);
-
-    if (! sameBits (incrementsRate, fs))
-    {
-        sampleRate = incrementsRate = fs;
-        wowIncrement = wowIncrementFor (wowDrift, fs);
-        flutterIncrement = kFlutterHz / fs;
-        rippleIncrement = kRippleHz / fs;
-    }
-
     // Keyed by every setting lfoRateHz reads.
-    const double increment = sameSettings ? lfoIncrement
-                                          : lfoIncrementFor ([&p] (bool, float, double, double rate) { return lfoRateHz (p) / rate; },
-                                                             p.tempoSync, p.lfoRate, p.bpm, fs);
+    const double increment = lfoIncrementFor ([&p] (bool, float, double, double rate) { return lfoRateHz (p) / rate; },
+                                              p.tempoSync, p.lfoRate, p.bpm, fs);
     const bool newCurve = increment != lfoIncrement || p.lfoWave != lfoWave;
     lfoIncrement = increment;
-    if (! sameSettings)
-    {
-        lfoDepth = lfoDepthOctaves (p.lfoDepth);
-        lfoWave = p.lfoWave;
-    }
-
-    // A synced LFO follows the host: a cycle starts at every whole period from bar zero.
-    if (p.tempoSync && p.hasPpq && p.isPlaying)
-    {
-        const double cycles = p.ppqPosition / kLfoBeats[tempoNoteIndex (p.lfoRate)];
-        double phase = std::fmod (cycles, 1.0);
-        if (phase < 0.0)
-            phase += 1.0;
-        lfoPhase = phase;
-    }
-
-    // The curve's rotation goes on across blocks, so that block sizes change nothing,
-    // unless it no longer matches the LFO.
-    if (newCurve || lfoPhase != lfoSinePhase)
-        lfoSyncCountdown = 0;
+    lfoDepth = lfoDepthOctaves (p.lfoDepth);
+    lfoWave = p.lfoWave;
+    return newCurve;
 }
 
-void TapeTransport::updateSpinUp (bool power) noexcept
+void TapeTransport::updateRates (double fs) noexcept
 {
-    spinningUp = power && (targetLog2Speed - kSpinUpOctaves > log2Speed);
+    sampleRate = incrementsRate = fs;
+    wowIncrement = wowIncrementFor (wowDrift, fs);
+    flutterIncrement = kFlutterHz / fs;
+    rippleIncrement = kRippleHz / fs;
+}
+
+double TapeTransport::motorCoefficient (float torque, bool slowGlide, double fs) noexcept
+{
+    return 1.0 - std::exp (-1.0 / (motorTimeConstantSeconds (torque, slowGlide) * fs));
+}
+
+void TapeTransport::followHostPosition (const EngineParams& p) noexcept
+{
+    const double cycles = p.ppqPosition / kLfoBeats[tempoNoteIndex (p.lfoRate)];
+    double phase = std::fmod (cycles, 1.0);
+    if (phase < 0.0)
+        phase += 1.0;
+    lfoPhase = phase;
 }
 
 void TapeMotion::updateDrift (XorShift32& rng) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineParams.h"
 #include "FastSine.h"
 #include "LastResult.h"
 #include "Random.h"
@@ -11,8 +12,6 @@
 
 namespace keloecho
 {
-
-struct EngineParams;
 
 inline constexpr double kMinTapeSpeed = 0.06;   // the crawl of a motor without power
 inline constexpr double kMaxTapeSpeed = 6.0;
@@ -394,10 +393,27 @@ struct TapeTransport : TapeMotion
     // Target, motor, modulation depths and the LFO's rate and phase lock for a block.
     // sameSettings says that params up to the host's play position, wear and the rate
     // are those of the last call: what comes from them alone then stands.
-    void beginBlock (const EngineParams& params, float wear, double newSampleRate, bool sameSettings = false) noexcept;
+    void beginBlock (const EngineParams& p, float wear, double fs, bool sameSettings = false) noexcept
+    {
+        // Only the same settings as last time give the same increment and wave.
+        const bool newCurve = sameSettings ? lfoIncrement != lfoIncrement || p.lfoWave != lfoWave : takeSettings (p, wear, fs);
+
+        motorCoef = motorCoefFor (motorCoefficient, p.torque, ! p.power || spinningUp, fs);
+        if (! sameBits (incrementsRate, fs))
+            updateRates (fs);
+
+        // A synced LFO follows the host: a cycle starts at every whole period from bar zero.
+        if (p.tempoSync && p.hasPpq && p.isPlaying)
+            followHostPosition (p);
+
+        // The curve's rotation goes on across blocks, so that block sizes change nothing,
+        // unless it no longer matches the LFO.
+        if (newCurve || lfoPhase != lfoSinePhase)
+            lfoSyncCountdown = 0;
+    }
 
     // After the block set-up: the motor glides slowly while far below its target.
-    void updateSpinUp (bool power) noexcept;
+    void updateSpinUp (bool power) noexcept { spinningUp = power && (targetLog2Speed - kSpinUpOctaves > log2Speed); }
 
     void snapToTarget() noexcept { log2Speed = targetLog2Speed; }
 
@@ -436,6 +452,13 @@ struct TapeTransport : TapeMotion
     }
 
 private:
+    // What comes from the settings alone: target, depths, the LFO's rate, depth and wave.
+    // Returns whether the LFO's curve changed.
+    bool takeSettings (const EngineParams& params, float wear, double fs) noexcept;
+    void updateRates (double fs) noexcept;
+    static double motorCoefficient (float torque, bool slowGlide, double fs) noexcept;
+    void followHostPosition (const EngineParams& params) noexcept;
+
     // The block set-up's library calls, for the settings they were last made for.
     LastResult<std::pair<int, double>, bool, float, double, int, bool> noteAndTargetLog2;
     LastResult<double, float, bool, double> motorCoefFor;
