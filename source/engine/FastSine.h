@@ -32,16 +32,28 @@ inline Value splat (double c) noexcept
         return Value { c, c };
 }
 
-// x folded to a quarter turn: y in [-1, 1] with sin (2 pi x) = sin (pi / 2 * y).
-inline double quarterTurnOf (double x) noexcept
+// x less the whole turns turns, folded to a quarter turn.
+inline double foldedQuarterTurn (double x, double turns) noexcept
 {
-    const double turns = (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
     double y = 4.0 * (x - turns);
     if (y > 1.0)
         y = 2.0 - y;
     else if (y < -1.0)
         y = -2.0 - y;
     return y;
+}
+
+// x folded to a quarter turn: y in [-1, 1] with sin (2 pi x) = sin (pi / 2 * y).
+inline double quarterTurnOf (double x) noexcept
+{
+    return foldedQuarterTurn (x, (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5)));
+}
+
+// quarterTurnOf for x in [0, 1.5), where the nearest whole turn is 0 or 1: the same
+// turns, without the conversions.
+inline double quarterTurnWithinATurn (double x) noexcept
+{
+    return foldedQuarterTurn (x, x + 0.5 >= 1.0 ? 1.0 : 0.0);
 }
 
 // sin (pi / 2 * y) for y in [-1, 1]: the odd Taylor series of sin (z) up to z^15. Written
@@ -90,10 +102,16 @@ struct PhaseRotor
     double ds = 0.0, dc = 1.0;   // of the increment
     double syncedIncrement = std::numeric_limits<double>::quiet_NaN();   // the one ds and dc are for
 
-    void sync (double phase, double increment) noexcept
+    void sync (double phase, double increment) noexcept { syncBy<quarterTurnOf> (phase, increment); }
+
+    // sync for a phase in [0, 1.25) and an increment in [0, 1.5).
+    void syncWithinATurn (double phase, double increment) noexcept { syncBy<quarterTurnWithinATurn> (phase, increment); }
+
+    template <double (*fold) (double)>
+    void syncBy (double phase, double increment) noexcept
     {
         // Each pair of sines through one series, side by side.
-        const DoublePair sc = sinOfQuarterTurn (DoublePair { quarterTurnOf (phase), quarterTurnOf (phase + 0.25) });
+        const DoublePair sc = sinOfQuarterTurn (DoublePair { fold (phase), fold (phase + 0.25) });
         s = sc[0];
         c = sc[1];
         if (sameBits (increment, syncedIncrement))
@@ -102,7 +120,7 @@ struct PhaseRotor
         syncedIncrement = increment;
         // The increment's cosine from its half angle: the series is at its least exact
         // near a quarter turn, and an error there would grow the amplitude every step.
-        const DoublePair d = sinOfQuarterTurn (DoublePair { quarterTurnOf (increment), quarterTurnOf (0.5 * increment) });
+        const DoublePair d = sinOfQuarterTurn (DoublePair { fold (increment), fold (0.5 * increment) });
         ds = d[0];
         const double half = d[1];
         dc = 1.0 - 2.0 * half * half;

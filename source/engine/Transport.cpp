@@ -105,6 +105,8 @@ void TapeTransport::reset() noexcept
     wowPhase = flutterPhase = ripplePhase = lfoPhase = 0.0;
     wowDrift = flutterNoise = lfoRandPrev = lfoRandNext = 0.0f;
     wowIncrement = wowIncrementFor (wowDrift, sampleRate);
+    // A wow step stays within a turn at any rate where the ripple's does.
+    phasesWithinATurn = withinATurn (wowIncrement) && withinATurn (flutterIncrement) && withinATurn (rippleIncrement);
 }
 
 bool TapeTransport::takeSettings (const EngineParams& p, float wear, double fs) noexcept
@@ -143,6 +145,10 @@ void TapeTransport::updateRates (double fs) noexcept
     wowIncrement = wowIncrementFor (wowDrift, fs);
     flutterIncrement = kFlutterHz / fs;
     rippleIncrement = kRippleHz / fs;
+    // The ripple's step is the largest; the wow's, the smallest, stays above 0.
+    static_assert (kRippleHz > kFlutterHz && kFlutterHz > TapeMotion::kWowHz + TapeMotion::kWowDriftHz
+                   && TapeMotion::kWowHz - TapeMotion::kWowDriftHz > 0.0);
+    phasesWithinATurn = phasesWithinATurn && withinATurn (rippleIncrement);
 }
 
 double TapeTransport::motorCoefficient (float torque, bool slowGlide, double fs) noexcept
@@ -167,9 +173,18 @@ void TapeMotion::updateDrift (XorShift32& rng) noexcept
     flutterNoise = (float) (0.995 * flutterNoise + 0.005 * u2);
 
     wowIncrement = wowIncrementFor (wowDrift, sampleRate);
-    wowSine.sync (wowPhase, wowIncrement);
-    flutterSine.sync (flutterPhase, flutterIncrement);
-    rippleSine.sync (ripplePhase, rippleIncrement);
+    if (phasesWithinATurn)
+    {
+        wowSine.syncWithinATurn (wowPhase, wowIncrement);
+        flutterSine.syncWithinATurn (flutterPhase, flutterIncrement);
+        rippleSine.syncWithinATurn (ripplePhase, rippleIncrement);
+    }
+    else
+    {
+        wowSine.sync (wowPhase, wowIncrement);
+        flutterSine.sync (flutterPhase, flutterIncrement);
+        rippleSine.sync (ripplePhase, rippleIncrement);
+    }
 }
 
 void TapeDropouts::decide (float wear, double fs, XorShift32& rng) noexcept

@@ -78,6 +78,11 @@ struct TapeMotion
     // The wow's phase step for the drift value in force; it changes with the drift only.
     double wowIncrement = kWowHz / 48000.0;
 
+    // Whether the wow, flutter and ripple phases have stayed within [0, 1] since the
+    // last reset, which steps of at most a turn make sure of.
+    bool phasesWithinATurn = true;
+    static bool withinATurn (double step) noexcept { return step >= 0.0 && step <= 1.0; }
+
     // The sine and random waves' curve by rotation, exact again at every new period and
     // every kLfoSyncInterval samples; lfoSinePhase is the phase it stands at.
     PhaseRotor lfoSine;

@@ -59,6 +59,27 @@ TEST (PhaseRotor, SynchronisesToTheSinesOfThePhaseBitForBit)
         }
 }
 
+TEST (PhaseRotor, SynchronisesWithinATurnAsAnywhere)
+{
+    // Phases and increments in [0, 1]: both ends, where the nearest whole turn changes
+    // (at a half turn and just below it, where x + 0.5 rounds up) and on both sides of
+    // every fold.
+    const double phases[] { 0.0, 1e-300, 0.1, 0.2499999, 0.25, std::nextafter (0.5, 0.0), 0.5 - 0x1p-54, 0.5,
+                            std::nextafter (0.5, 1.0), 0.7499999, 0.75, std::nextafter (0.75, 1.0), 0.9999999, 1.0 };
+    const double increments[] { 0.0, 0.55 / 48000.0, 31.0 / 8000.0, 0.37, std::nextafter (0.5, 0.0), 0.5, 0.74, 1.0 };
+    for (const double increment : increments)
+        for (const double phase : phases)
+        {
+            PhaseRotor anywhere, within;
+            anywhere.sync (phase, increment);
+            within.syncWithinATurn (phase, increment);
+            EXPECT_TRUE (sameBits (within.s, anywhere.s)) << phase << " " << increment;
+            EXPECT_TRUE (sameBits (within.c, anywhere.c)) << phase << " " << increment;
+            EXPECT_TRUE (sameBits (within.ds, anywhere.ds)) << increment;
+            EXPECT_TRUE (sameBits (within.dc, anywhere.dc)) << increment;
+        }
+}
+
 namespace
 {
     // The LFO value of the last speed, recovered from the exponent the transport used.

@@ -498,3 +498,33 @@ TEST (TapeDropouts, AWornTapeDipsAtRandomDecisions)
     EXPECT_GE (lowest, 0.55f);
     EXPECT_LT (lowest, 0.7f);
 }
+
+TEST (TapeTransport, DriftUpdatesSynchroniseTheSinesToTheirPhasesAtAnyRate)
+{
+    // At every drift update the wow, flutter and ripple sines are those of their phases,
+    // also where a step is more than a turn and the phases leave [0, 1] for good; reset
+    // before the rate is set (as preparing does) and after.
+    for (const double fs : { 48000.0, 8000.0, 40.0, 20.0, 3.0 })
+        for (const bool resetFirst : { true, false })
+        {
+            EngineParams p;
+            p.wf = 10.0f;
+            TapeTransport t;
+            if (resetFirst)
+                t.reset();
+            t.beginBlock (p, 0.5f, fs);
+            if (! resetFirst)
+                t.reset();
+            XorShift32 rng;
+            for (int sample = 0; sample < 4 * TapeMotion::kDriftIntervalSamples; ++sample)
+            {
+                t.nextSpeed (sample, rng);
+                if (sample % TapeMotion::kDriftIntervalSamples != 0)
+                    continue;
+                EXPECT_TRUE (sameBits (t.wowSine.s, sinTwoPi (t.wowPhase))) << fs << " " << t.wowPhase;
+                EXPECT_TRUE (sameBits (t.flutterSine.c, sinTwoPi (t.flutterPhase + 0.25))) << fs << " " << t.flutterPhase;
+                EXPECT_TRUE (sameBits (t.rippleSine.s, sinTwoPi (t.ripplePhase))) << fs << " " << t.ripplePhase;
+                EXPECT_TRUE (sameBits (t.rippleSine.ds, sinTwoPi (t.rippleIncrement))) << fs;
+            }
+        }
+}
