@@ -587,20 +587,37 @@ namespace
 
     constexpr std::size_t kNumAllpass = SpringReverb::kNumAllpass;
 
-#if defined(__AVX__)
-    // Every lane through the whole chain, sample by sample, in place.
-    inline void runAllpassChain (Floats (&state)[kNumAllpass], const Floats (&gain)[kNumAllpass], Floats* chain, int n) noexcept
+    // Rows of four lanes laid out in memory, 16-byte aligned, read where they lie.
+    typedef float FloatRow __attribute__ ((vector_size (16), may_alias));
+
+    template <std::size_t NumRows>
+    inline const FloatRow* rowsOf (const float (&rows)[NumRows][4]) noexcept { return reinterpret_cast<const FloatRow*> (rows); }
+
+    // One section of the chain on the lanes' input u, as allpassSections.
+    inline Floats allpassSection (Floats& state, Floats g, Floats u) noexcept
     {
-        for (int j = 0; j < n; ++j)
-            chain[j] = allpassSections (state, gain, chain[j]);
+        const Floats y = state - g * u;
+        state = u + g * y;
+        return y;
     }
-#else
+
+    constexpr std::size_t kChainRegisters = kNumAllpass + 1;
+
+    // A sample through the chain with section k's state in r[1 + k].
+    template <std::size_t... Section>
+    inline Floats chainSample (Floats (&r)[kChainRegisters], const FloatRow* gain, Floats u, std::index_sequence<Section...>) noexcept
+    {
+        ((u = allpassSection (r[1 + Section], gain[Section], u)), ...);
+        return u;
+    }
+
+#if ! defined(__AVX__)
     // With two-operand instructions a section costs a copy more unless its output takes
     // its state's register and its new state its input's: the registers then turn by one
     // place a sample and come round after 13 samples. The compilers do not find this
     // on their own, hence the instructions are written out: the operations of
-    // allpassSections, y = state - g u into state, then u + g y into in.
-    inline void allpassTurning (Floats& in, Floats& state, const Floats& g) noexcept
+    // allpassSection, y = state - g u into state, then u + g y into in.
+    inline void allpassTurning (Floats& in, Floats& state, const FloatRow& g) noexcept
     {
         Floats t;
         asm ("movaps %[in], %[t]\n\t"
@@ -613,48 +630,48 @@ namespace
              : [g] "m" (g));
     }
 
-    constexpr std::size_t kTurningRegisters = kNumAllpass + 1;
-
     // One sample through the chain with its input in r[Free] and section k's state in
     // r[(Free + 1 + k) % 13]; its output is left in r[(Free + 12) % 13], the next
     // sample's Free.
     template <std::size_t Free, std::size_t... Section>
-    inline void turnedSample (Floats (&r)[kTurningRegisters], const Floats (&gain)[kNumAllpass], Floats* chain,
-                              std::index_sequence<Section...>) noexcept
+    inline void turnedSample (Floats (&r)[kChainRegisters], const FloatRow* gain, Floats* chain, std::index_sequence<Section...>) noexcept
     {
         r[Free] = *chain;
-        (allpassTurning (r[(Free + Section) % kTurningRegisters], r[(Free + 1 + Section) % kTurningRegisters], gain[Section]), ...);
-        *chain = r[(Free + kNumAllpass) % kTurningRegisters];
+        (allpassTurning (r[(Free + Section) % kChainRegisters], r[(Free + 1 + Section) % kChainRegisters], gain[Section]), ...);
+        *chain = r[(Free + kNumAllpass) % kChainRegisters];
     }
 
     // 13 samples, the registers turning all the way round.
     template <std::size_t... Step>
-    inline void turnedSamples (Floats (&r)[kTurningRegisters], const Floats (&gain)[kNumAllpass], Floats* chain,
-                               std::index_sequence<Step...>) noexcept
+    inline void turnedSamples (Floats (&r)[kChainRegisters], const FloatRow* gain, Floats* chain, std::index_sequence<Step...>) noexcept
     {
-        (turnedSample<(kTurningRegisters - Step) % kTurningRegisters> (r, gain, chain + Step, std::make_index_sequence<kNumAllpass>()), ...);
-    }
-
-    // Every lane through the whole chain, sample by sample, in place: 13 samples at a
-    // time, the rest one by one.
-    inline void runAllpassChain (Floats (&state)[kNumAllpass], const Floats (&gain)[kNumAllpass], Floats* chain, int n) noexcept
-    {
-        constexpr int round = static_cast<int> (kTurningRegisters);
-        int j = 0;
-        if (n >= round)
-        {
-            Floats r[kTurningRegisters];
-            for (std::size_t k = 0; k < kNumAllpass; ++k)
-                r[1 + k] = state[k];
-            for (; j + round <= n; j += round)
-                turnedSamples (r, gain, chain + j, std::make_index_sequence<kTurningRegisters>());
-            for (std::size_t k = 0; k < kNumAllpass; ++k)
-                state[k] = r[1 + k];
-        }
-        for (; j < n; ++j)
-            chain[j] = allpassSections (state, gain, chain[j]);
+        (turnedSample<(kChainRegisters - Step) % kChainRegisters> (r, gain, chain + Step, std::make_index_sequence<kNumAllpass>()), ...);
     }
 #endif
+
+    // Every lane of two tanks through the whole chain, sample by sample, in place; the
+    // states in and out of the tanks' fields (tank A's springs in lanes 0 and 1, B's in
+    // 2 and 3). Without three-operand instructions 13 samples at a time, turning.
+    using AllpassStates = std::array<std::array<float, 2>, kNumAllpass>;
+
+    inline void runAllpassChain (AllpassStates& statesA, AllpassStates& statesB, const FloatRow* gain, Floats* chain, int n) noexcept
+    {
+        Floats r[kChainRegisters];
+        for (std::size_t k = 0; k < kNumAllpass; ++k)
+            r[1 + k] = loadTwoPairs (statesA[k].data(), statesB[k].data());
+        int j = 0;
+#if ! defined(__AVX__)
+        for (constexpr int round = static_cast<int> (kChainRegisters); j + round <= n; j += round)
+            turnedSamples (r, gain, chain + j, std::make_index_sequence<kChainRegisters>());
+#endif
+        for (; j < n; ++j)
+            chain[j] = chainSample (r, gain, chain[j], std::make_index_sequence<kNumAllpass>());
+        for (std::size_t k = 0; k < kNumAllpass; ++k)
+        {
+            storePair (statesA[k].data(), r[1 + k]);
+            storeHighPair (statesB[k].data(), r[1 + k]);
+        }
+    }
 
     // The same for the two springs of one tank in lanes 0 and 1, with all four lanes at
     // work: lanes 0 and 1 run the first half of the chain on a sample while lanes 2 and 3
@@ -1017,19 +1034,18 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         layOutLanes (tank);
     const LaneSetup& setup = tank[0]->laneSetup;
 
-    // The allpass states and gains, a section to a vector: tank t, spring k in lane 2 t + k.
-    // One tank's gains are laid out for the skewed chain: sections s and s + 6 side by side.
-    constexpr std::size_t numGains = NumTanks == 2 ? kNumAllpass : kNumAllpass / 2;
-    Floats state[kNumAllpass], gain[numGains];
-    for (std::size_t s = 0; s < kNumAllpass; ++s)
+    // One tank's allpass states and gains, a section to a vector, the gains laid out for
+    // the skewed chain: sections s and s + 6 side by side. Two tanks' chain takes its
+    // states from the tanks and its gains where they were laid out.
+    constexpr std::size_t numSkewedGains = kNumAllpass / 2;
+    Floats state[kNumAllpass], gain[numSkewedGains];
+    if constexpr (NumTanks == 1)
     {
-        if constexpr (NumTanks == 2)
-            state[s] = loadTwoPairs (tank[0]->allpass[s].data(), tank[1]->allpass[s].data());
-        else
+        for (std::size_t s = 0; s < kNumAllpass; ++s)
             state[s] = loadPair (tank[0]->allpass[s].data());
+        for (std::size_t s = 0; s < numSkewedGains; ++s)
+            std::memcpy (&gain[s], setup.gains[s], sizeof (gain[s]));
     }
-    for (std::size_t s = 0; s < numGains; ++s)
-        std::memcpy (&gain[s], setup.gains[s], sizeof (gain[s]));
 
     SpringLine* line[numLanes];
     for (std::size_t t = 0; t < NumTanks; ++t)
@@ -1058,18 +1074,15 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         if constexpr (NumTanks == 1)
             runSkewedAllpassChain (state, gain, chain, n);
         else
-            runAllpassChain (state, gain, chain, n);
+            runAllpassChain (tank[0]->allpass, tank[1]->allpass, rowsOf (setup.gains), chain, n);
 
         writeRings (line, chain, n);
     }
 
     taps.putBack();
-    for (std::size_t s = 0; s < kNumAllpass; ++s)
-    {
-        storePair (tank[0]->allpass[s].data(), state[s]);
-        if constexpr (NumTanks == 2)
-            storeHighPair (tank[1]->allpass[s].data(), state[s]);
-    }
+    if constexpr (NumTanks == 1)
+        for (std::size_t s = 0; s < kNumAllpass; ++s)
+            storePair (tank[0]->allpass[s].data(), state[s]);
     highPass.keepStates (highPasses);
     lowPass.keepStates (lowPasses);
 }
