@@ -715,15 +715,16 @@ namespace
     // Two tanks' filters and drive over a stretch: in lanes 0 and 1 the inputs through the
     // input filters, in lanes 2 and 3 the sum of each tank's springs through the output
     // filters; then the chain's input.
-    void runFilters (BiquadLanes& highPass, BiquadLanes& lowPass, const float* const (&inputs)[2], float* const (&outputs)[2],
-                     int first, const Floats* delivered, Floats feedback, Floats inputGain, Floats* chain, int n) noexcept
+    void runFilters (const float (&coefficients)[2][5][4], Biquad* const (&highPasses)[4], Biquad* const (&lowPasses)[4],
+                     const float* const (&inputs)[2], float* const (&outputs)[2], int first, const Floats* delivered,
+                     Floats feedback, Floats inputGain, Floats* chain, int n) noexcept
     {
         // In locals, which the stores cannot alias.
         const float* const inA = inputs[0] + first;
         const float* const inB = inputs[1] + first;
         float* const outA = outputs[0] + first;
         float* const outB = outputs[1] + first;
-        BiquadLanes hp = highPass, lp = lowPass;
+        BiquadLanes hp (coefficients[0], highPasses), lp (coefficients[1], lowPasses);
 
         const auto filter = [&] (int j) noexcept
         {
@@ -770,8 +771,8 @@ namespace
             const Floats driven = springDriveLanes (filter (j));
             feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
         }
-        highPass = hp;
-        lowPass = lp;
+        hp.keepStates (highPasses);
+        lp.keepStates (lowPasses);
     }
 
     // One tank's four filters in one vector: its input and output high-passes in lanes 0
@@ -1056,7 +1057,8 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
 
     Biquad* highPasses[4] {}, * lowPasses[4] {};
     filterLanes (tank, highPasses, lowPasses);
-    BiquadLanes highPass (setup.filters[0], highPasses), lowPass (setup.filters[1], lowPasses);
+    // One tank's filters in lanes for the whole call; two tanks' for each stretch.
+    BiquadLanes filters (setup.filters[0], highPasses);
 
     alignas (16) Floats delivered[kBlockSamples], chain[kBlockSamples];
 
@@ -1067,9 +1069,9 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         taps.read (delivered, n);
 
         if constexpr (NumTanks == 1)
-            runSkewedFilters (highPass, inputs[0] + first, outputs[0] + first, delivered, taps.feedback, taps.inputGain, chain, n);
+            runSkewedFilters (filters, inputs[0] + first, outputs[0] + first, delivered, taps.feedback, taps.inputGain, chain, n);
         else
-            runFilters (highPass, lowPass, inputs, outputs, first, delivered, taps.feedback, taps.inputGain, chain, n);
+            runFilters (setup.filters, highPasses, lowPasses, inputs, outputs, first, delivered, taps.feedback, taps.inputGain, chain, n);
 
         if constexpr (NumTanks == 1)
             runSkewedAllpassChain (state, gain, chain, n);
@@ -1083,8 +1085,8 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
     if constexpr (NumTanks == 1)
         for (std::size_t s = 0; s < kNumAllpass; ++s)
             storePair (tank[0]->allpass[s].data(), state[s]);
-    highPass.keepStates (highPasses);
-    lowPass.keepStates (lowPasses);
+    if constexpr (NumTanks == 1)
+        filters.keepStates (highPasses);
 }
 
 #endif
