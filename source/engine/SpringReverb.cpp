@@ -651,10 +651,12 @@ namespace
 
     // Every lane of two tanks through the whole chain, sample by sample, in place; the
     // states in and out of the tanks' fields (tank A's springs in lanes 0 and 1, B's in
-    // 2 and 3). Without three-operand instructions 13 samples at a time, turning.
+    // 2 and 3). Without three-operand instructions 13 samples at a time, turning. Out of
+    // line, as inlined the states' addresses were worked out ahead of the stretches and
+    // kept on the stack.
     using AllpassStates = std::array<std::array<float, 2>, kNumAllpass>;
 
-    inline void runAllpassChain (AllpassStates& statesA, AllpassStates& statesB, const FloatRow* gain, Floats* chain, int n) noexcept
+    __attribute__ ((noinline)) void runAllpassChain (AllpassStates& statesA, AllpassStates& statesB, const FloatRow* gain, Floats* chain, int n) noexcept
     {
         Floats r[kChainRegisters];
         for (std::size_t k = 0; k < kNumAllpass; ++k)
