@@ -393,9 +393,9 @@ void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup&
 }
 
 // The echo voices and the record head: hiss and playback filters on the head sums, the
-// record send with its level, the record curve and high-pass, and the tape's new slots.
-// The playback sections run as a pipeline over the chunk, the record curve four samples
-// at a time; the record high-pass and the level follower stay serial.
+// record send with its level and the record curve; the record high-pass, the level follower
+// and the tape's new slots follow in mixOutput. The playback sections run as a pipeline
+// over the chunk, the record curve four samples at a time.
 template <bool Dual>
 void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept
 {
@@ -404,8 +404,9 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
 
     constexpr int voiceCount = Dual ? 2 : 1;
     // Per sample, left and right interleaved in DUAL.
-    float played[kChunkSamples * voiceCount], echoes[kChunkSamples * voiceCount], recorded[kChunkSamples * voiceCount];
-    float levelsSquared[kChunkSamples];
+    float played[kChunkSamples * voiceCount], echoes[kChunkSamples * voiceCount];
+    float* const recorded = c.recorded;
+    float* const levelsSquared = c.levelsSquared;
 
     for (int j = 0; j < n; ++j)
     {
@@ -476,53 +477,6 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
         overload = overload || level > kOverloadLevel;
     }
     m.overload = overload;
-
-    float meanSquare = recordMeanSquare;
-    const float coef = recordCoef;
-    float* const left = tape.leftTrack.data();
-    float* const right = tape.rightTrack.data();
-#if KELO_VOICE_LANES
-    if (Dual)
-    {
-        SectionPair& keptHighPass = playback.recordHighPasses();
-        SectionPair highPass = keptHighPass;
-        for (j = 0; j < n; ++j)
-        {
-            const VoiceLanes r = highPass.process (loadTwoLanes (recorded + 2 * j));
-            const auto slot = static_cast<std::size_t> (c.writeSlot[j]);
-            left[slot] = r[0];
-            right[slot] = r[1];
-            meanSquare += (levelsSquared[j] - meanSquare) * coef;
-        }
-        keptHighPass.z1 = highPass.z1;
-        keptHighPass.z2 = highPass.z2;
-        recordMeanSquare = meanSquare;
-        return;
-    }
-#endif
-    Biquad highPassL = voices[0].biquads[kRecordHighPass], highPassR = voices[1].biquads[kRecordHighPass];
-    for (j = 0; j < n; ++j)
-    {
-        const auto slot = static_cast<std::size_t> (c.writeSlot[j]);
-        if (Dual)
-        {
-            left[slot] = highPassL.process (recorded[2 * j]);
-            right[slot] = highPassR.process (recorded[2 * j + 1]);
-        }
-        else
-        {
-            left[slot] = right[slot] = highPassL.process (recorded[j]);
-        }
-        meanSquare += (levelsSquared[j] - meanSquare) * coef;
-    }
-    voices[0].biquads[kRecordHighPass].z1 = highPassL.z1;
-    voices[0].biquads[kRecordHighPass].z2 = highPassL.z2;
-    if (Dual)
-    {
-        voices[1].biquads[kRecordHighPass].z1 = highPassR.z1;
-        voices[1].biquads[kRecordHighPass].z2 = highPassR.z2;
-    }
-    recordMeanSquare = meanSquare;
 }
 
 // The springs run while the mode has the reverb or its gain is still fading out.
@@ -571,12 +525,10 @@ namespace
     {
         return ((d * g.dry[j] + y * g.echo[j]) + rev * g.reverb[j]) * g.output[j] * g.power[j];
     }
-
-#if KELO_VOICE_LANES
-    void storePair (float* to, VoiceLanes v) noexcept { std::memcpy (to, &v, 2 * sizeof (float)); }
-#endif
 }
 
+// The mix, then the output high-passes beside the record high-passes, whose samples go to
+// the tape with the record level, then the outputs and their peaks.
 void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
 {
     const ChunkGains& g = *c.mix;
@@ -584,12 +536,12 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
     const float* const echoR = shape.dual ? c.yR : c.yL;
     const float* const revL = c.springsSilent ? kSilence : c.revL;
     const float* const revR = c.springsSilent ? kSilence : (shape.dual ? c.revR : c.revL);
-#if KELO_VOICE_LANES
-    // The mix four samples of each side at a time, the same operations lane by lane, kept
-    // as left and right pairs for the output high-passes of both voices, which run both
-    // sides at once; a mono block leaves the right one's state as it was.
+
+    // Left and right pairs of each sample.
     float mixed[2 * kChunkSamples], filtered[2 * kChunkSamples];
     int j = 0;
+#if KELO_VOICE_LANES
+    // Four samples of each side at a time, the same operations lane by lane.
     for (; j + 4 <= n; j += 4)
     {
         const VoiceLanes dry = loadLanes (g.dry + j), echo = loadLanes (g.echo + j), reverb = loadLanes (g.reverb + j);
@@ -601,35 +553,37 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
         storeLanes (mixed + 2 * j, shuffleLanes<0, 4, 1, 5> (oL, oR));
         storeLanes (mixed + 2 * j + 4, shuffleLanes<2, 6, 3, 7> (oL, oR));
     }
+#endif
     for (; j < n; ++j)
     {
         mixed[2 * j] = mixOne (g, j, b.hasDirect ? c.inL[j] : 0.0f, c.yL[j], revL[j]);
         mixed[2 * j + 1] = mixOne (g, j, b.hasDirect ? c.inR[j] : 0.0f, echoR[j], revR[j]);
     }
 
-    SectionPair& keptHighPass = playback.outputHighPasses (voices);
-    auto highPasses = [&] (auto mono) noexcept {
-        SectionPair highPass = keptHighPass;
-        for (int k = 0; k < n; ++k)
-            storePair (filtered + 2 * k, highPass.process (loadTwoLanes (mixed + 2 * k)));
-        if constexpr (decltype (mono)::value)
-        {
-            // The right one stands still.
-            highPass.z1 = shuffleLanes<0, 5, 6, 7> (highPass.z1, keptHighPass.z1);
-            highPass.z2 = shuffleLanes<0, 5, 6, 7> (highPass.z2, keptHighPass.z2);
-        }
-        keptHighPass.z1 = highPass.z1;
-        keptHighPass.z2 = highPass.z2;
+    float meanSquare = recordMeanSquare;
+    const float coef = recordCoef;
+    float* const left = tape.leftTrack.data();
+    float* const right = tape.rightTrack.data();
+    auto record = [&] (int k, float l, float r) noexcept {
+        const auto slot = static_cast<std::size_t> (c.writeSlot[k]);
+        left[slot] = l;
+        right[slot] = r;
+        meanSquare += (c.levelsSquared[k] - meanSquare) * coef;
     };
-    if (shape.mono)
-        highPasses (std::true_type {});
+    if (shape.dual)
+        playback.runHighPasses<2, false> (voices, mixed, c.recorded, filtered, n, record);
+    else if (shape.mono)
+        playback.runHighPasses<1, true> (voices, mixed, c.recorded, filtered, n, record);
     else
-        highPasses (std::false_type {});
+        playback.runHighPasses<1, false> (voices, mixed, c.recorded, filtered, n, record);
+    recordMeanSquare = meanSquare;
 
     // A mono block's right peak is that of its mix, before the high-pass.
     const float* const rightPeakOf = shape.mono ? mixed : filtered;
+    j = 0;
+#if KELO_VOICE_LANES
     VoiceLanes peakL = m.outLanes[0], peakR = m.outLanes[1];
-    for (j = 0; j + 4 <= n; j += 4)
+    for (; j + 4 <= n; j += 4)
     {
         const VoiceLanes a = loadLanes (filtered + 2 * j), z = loadLanes (filtered + 2 * j + 4);
         const VoiceLanes outL = shuffleLanes<0, 2, 4, 6> (a, z);
@@ -642,6 +596,7 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
     }
     m.outLanes[0] = peakL;
     m.outLanes[1] = peakR;
+#endif
     float outPeakL = m.outPeak[0], outPeakR = m.outPeak[1];
     for (; j < n; ++j)
     {
@@ -653,37 +608,6 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
     }
     m.outPeak[0] = outPeakL;
     m.outPeak[1] = outPeakR;
-#else
-    Biquad highPassL = voices[0].biquads[kOutputHighPass];
-    Biquad highPassR = voices[1].biquads[kOutputHighPass];
-    float peakL = m.outPeak[0], peakR = m.outPeak[1];
-
-    for (int j = 0; j < n; ++j)
-    {
-        const float oL = mixOne (g, j, b.hasDirect ? c.inL[j] : 0.0f, c.yL[j], revL[j]);
-        const float oR = mixOne (g, j, b.hasDirect ? c.inR[j] : 0.0f, echoR[j], revR[j]);
-        const float outL = highPassL.process (oL);
-        samplesL[j] = outL;
-        peakL = largerMagnitude (peakL, outL);
-        if (shape.mono)
-        {
-            peakR = largerMagnitude (peakR, oR);
-        }
-        else
-        {
-            const float outR = highPassR.process (oR);
-            samplesR[j] = outR;
-            peakR = largerMagnitude (peakR, outR);
-        }
-    }
-
-    voices[0].biquads[kOutputHighPass].z1 = highPassL.z1;
-    voices[0].biquads[kOutputHighPass].z2 = highPassL.z2;
-    voices[1].biquads[kOutputHighPass].z1 = highPassR.z1;
-    voices[1].biquads[kOutputHighPass].z2 = highPassR.z2;
-    m.outPeak[0] = peakL;
-    m.outPeak[1] = peakR;
-#endif
 }
 
 template <bool Dual>

@@ -141,6 +141,8 @@ private:
         float inL[kChunkSamples], inR[kChunkSamples];
         float sumL[kChunkSamples], sumR[kChunkSamples];
         float yL[kChunkSamples], yR[kChunkSamples];   // yR only with two voices
+        float recorded[2 * kChunkSamples];            // before the record high-pass, left and right interleaved with two voices
+        float levelsSquared[kChunkSamples];           // of the record send
         float revL[kChunkSamples], revR[kChunkSamples];   // revR only with two voices
         bool springsSilent;                                 // neither is written then
         float springIn[kChunkSamples];

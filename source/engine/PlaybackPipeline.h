@@ -21,16 +21,16 @@ inline FloatLanes selectLanes (LaneMask mask, FloatLanes ifSet, FloatLanes other
     return (FloatLanes) (((LaneMask) ifSet & mask) | ((LaneMask) otherwise & ~mask));
 }
 
-// One section of each of two voices side by side, left in lane 0 and right in lane 1 (the
-// other two lanes idle at zero): the operations of Biquad::process lane by lane.
-struct SectionPair
+// Four sections side by side, one a lane: the operations of Biquad::process lane by lane.
+struct SectionLanes
 {
     FloatLanes b0, b1, b2, a1, a2, z1, z2;
 
-    SectionPair() = default;
-    SectionPair (const Biquad& l, const Biquad& r) noexcept
-        : b0 { l.b0, r.b0, 0, 0 }, b1 { l.b1, r.b1, 0, 0 }, b2 { l.b2, r.b2, 0, 0 }, a1 { l.a1, r.a1, 0, 0 },
-          a2 { l.a2, r.a2, 0, 0 }, z1 { l.z1, r.z1, 0, 0 }, z2 { l.z2, r.z2, 0, 0 }
+    SectionLanes() = default;
+    SectionLanes (const Biquad& s0, const Biquad& s1, const Biquad& s2, const Biquad& s3) noexcept
+        : b0 { s0.b0, s1.b0, s2.b0, s3.b0 }, b1 { s0.b1, s1.b1, s2.b1, s3.b1 }, b2 { s0.b2, s1.b2, s2.b2, s3.b2 },
+          a1 { s0.a1, s1.a1, s2.a1, s3.a1 }, a2 { s0.a2, s1.a2, s2.a2, s3.a2 }, z1 { s0.z1, s1.z1, s2.z1, s3.z1 },
+          z2 { s0.z2, s1.z2, s2.z2, s3.z2 }
     {
     }
 
@@ -42,12 +42,14 @@ struct SectionPair
         return y;
     }
 
-    void putBack (Biquad& l, Biquad& r) const noexcept
+    void putBack (Biquad& s0, Biquad& s1, Biquad& s2, Biquad& s3) const noexcept
     {
-        l.z1 = z1[0];
-        l.z2 = z2[0];
-        r.z1 = z1[1];
-        r.z2 = z2[1];
+        Biquad* const to[4] { &s0, &s1, &s2, &s3 };
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            to[lane]->z1 = z1[lane];
+            to[lane]->z2 = z2[lane];
+        }
     }
 };
 
@@ -60,6 +62,9 @@ inline FloatLanes loadTwoLanes (const float* from) noexcept
     return FloatLanes { from[0], from[1], 0.0f, 0.0f };
  #endif
 }
+
+// Lanes 0 and 1 to to[0] and to[1].
+inline void storeTwoLanes (float* to, FloatLanes v) noexcept { std::memcpy (to, &v, 2 * sizeof (float)); }
 #endif
 
 // The playback sections of one voice, or of two voices side by side, over a run of
@@ -426,11 +431,10 @@ void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* o
 #endif
 
 // The playback sections of one voice or of both, kept in the pipeline's lanes from run to
-// run for whichever count ran last, and with both the two record high-passes side by side;
-// while none are kept, the voices' own sections hold the states. A run of the other count
-// hands the kept ones back first, so each voice's states go on from where that voice last ran.
-// The two output high-passes are kept side by side too, whatever the count, from their first
-// use until the next hand-back.
+// run for whichever count ran last; while none are kept, the voices' own sections hold the
+// states. A run of the other count hands the kept ones back first, so each voice's states go
+// on from where that voice last ran. The output and record high-passes of both voices are
+// kept side by side too, whatever the count, from their first run until the next hand-back.
 class PlaybackSections
 {
 public:
@@ -443,13 +447,64 @@ public:
         {
             handBack (voices);
             lanes = PlaybackPipeline<Voices>::layOut (voices);
-            if constexpr (Voices == 2)
-                recordPair = SectionPair (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
             keptVoices = Voices;
         }
         PlaybackPipeline<Voices>::run (lanes, in, out, n);
 #else
         PlaybackPipeline<Voices>::run (voices, in, out, n);
+#endif
+    }
+
+    // The output high-passes of both voices on the mix (n pairs, left and right, from mixed to
+    // filtered) and the record high-passes of the voices that run (Voices values a sample in
+    // recorded), in one set of lanes: output left and right, record left and right, so that
+    // their chains run side by side. A mono run leaves the right output's state as it is, one
+    // voice the second record high-pass's. recordedOut (k, left, right) takes sample k's
+    // recorded values, the same on both sides for one voice.
+    template <int Voices, bool Mono, typename RecordedOut>
+    void runHighPasses (EchoVoice* voices, const float* mixed, const float* recorded, float* filtered, int n,
+                        RecordedOut&& recordedOut) noexcept
+    {
+        static_assert (! (Mono && Voices == 2), "a mono run has one voice");
+#if KELO_PIPELINE_LANES
+        if (! highPassesKept)
+        {
+            highPasses = SectionLanes (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass],
+                                       voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
+            highPassesKept = true;
+        }
+        SectionLanes q = highPasses;
+        for (int k = 0; k < n; ++k)
+        {
+            FloatLanes record;
+            if constexpr (Voices == 2)
+                record = loadTwoLanes (recorded + 2 * k);
+            else
+                record = FloatLanes { recorded[k], 0.0f, 0.0f, 0.0f };
+            const FloatLanes y = q.process (shuffleLanes<0, 1, 4, 5> (loadTwoLanes (mixed + 2 * k), record));
+            storeTwoLanes (filtered + 2 * k, y);
+            recordedOut (k, y[2], y[Voices == 2 ? 3 : 2]);
+        }
+        if constexpr (Mono || Voices == 1)
+        {
+            // The lanes that stood still take their states back.
+            q.z1 = shuffleLanes<0, Mono ? 5 : 1, 2, Voices == 1 ? 7 : 3> (q.z1, highPasses.z1);
+            q.z2 = shuffleLanes<0, Mono ? 5 : 1, 2, Voices == 1 ? 7 : 3> (q.z2, highPasses.z2);
+        }
+        highPasses.z1 = q.z1;
+        highPasses.z2 = q.z2;
+#else
+        Biquad& outL = voices[0].biquads[kOutputHighPass];
+        Biquad& outR = voices[1].biquads[kOutputHighPass];
+        Biquad& recordL = voices[0].biquads[kRecordHighPass];
+        Biquad& recordR = voices[1].biquads[kRecordHighPass];
+        for (int k = 0; k < n; ++k)
+        {
+            filtered[2 * k] = outL.process (mixed[2 * k]);
+            filtered[2 * k + 1] = Mono ? mixed[2 * k + 1] : outR.process (mixed[2 * k + 1]);
+            const float l = recordL.process (recorded[k * Voices]);
+            recordedOut (k, l, Voices == 2 ? recordR.process (recorded[2 * k + 1]) : l);
+        }
 #endif
     }
 
@@ -460,13 +515,11 @@ public:
         if (keptVoices == 1)
             PlaybackPipeline<1>::handBack (one, voices);
         else if (keptVoices == 2)
-        {
             PlaybackPipeline<2>::handBack (two, voices);
-            recordPair.putBack (voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
-        }
-        if (outputKept)
-            outputPair.putBack (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass]);
-        outputKept = false;
+        if (highPassesKept)
+            highPasses.putBack (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass],
+                                voices[0].biquads[kRecordHighPass], voices[1].biquads[kRecordHighPass]);
+        highPassesKept = false;
 #else
         (void) voices;
 #endif
@@ -478,34 +531,17 @@ public:
     {
         keptVoices = 0;
 #if KELO_PIPELINE_LANES
-        outputKept = false;
+        highPassesKept = false;
 #endif
     }
-
-#if KELO_PIPELINE_LANES
-    // Both voices' record high-passes, kept from a run of two voices until handBack.
-    SectionPair& recordHighPasses() noexcept { return recordPair; }
-
-    // Both voices' output high-passes (left in lane 0, right in lane 1), laid out from the
-    // voices where none are kept.
-    SectionPair& outputHighPasses (const EchoVoice* voices) noexcept
-    {
-        if (! outputKept)
-        {
-            outputPair = SectionPair (voices[0].biquads[kOutputHighPass], voices[1].biquads[kOutputHighPass]);
-            outputKept = true;
-        }
-        return outputPair;
-    }
-#endif
 
 private:
     int keptVoices = 0;
 #if KELO_PIPELINE_LANES
     PlaybackPipeline<1>::Lanes one;
     PlaybackPipeline<2>::Lanes two;
-    SectionPair recordPair, outputPair;
-    bool outputKept = false;
+    SectionLanes highPasses;
+    bool highPassesKept = false;
 
     template <int Voices>
     auto& lanesOf() noexcept

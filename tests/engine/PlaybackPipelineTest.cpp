@@ -92,9 +92,10 @@ TEST (PlaybackPipeline, MatchesTheSectionsRunOneAfterTheOtherForEveryRunLength)
 
 // The sections kept in the pipeline's lanes from run to run: each voice's states go on
 // where that voice last ran through one voice's runs, two voices' runs, a redesign and a
-// reset, and come back to the voices bit for bit. The record high-passes run as the engine
-// runs them: side by side from the kept pair after two voices, the voice's own after one;
-// the output high-passes side by side from their kept pair after either.
+// reset, and come back to the voices bit for bit. After the playback sections, the output
+// high-passes on a mix and the record high-passes on the playback run side by side as the
+// engine runs them: a mono run leaves the right output's state, one voice the second record
+// high-pass's.
 TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesignsAndResets)
 {
     enum Between { nothing, redesign, reset };
@@ -102,10 +103,11 @@ TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesigns
     {
         int voices, n;
         Between before;
+        bool mono = false;
     };
-    const Run runs[] { { 1, 16, nothing }, { 1, 64, nothing }, { 2, 16, nothing }, { 2, 5, nothing }, { 1, 3, nothing },
-                       { 1, 40, redesign }, { 2, 64, nothing }, { 2, 16, redesign }, { 1, 16, reset }, { 2, 7, nothing },
-                       { 2, 64, reset }, { 1, 64, nothing } };
+    const Run runs[] { { 1, 16, nothing }, { 1, 64, nothing, true }, { 2, 16, nothing }, { 2, 5, nothing }, { 1, 3, nothing },
+                       { 1, 40, redesign }, { 2, 64, nothing }, { 2, 16, redesign }, { 1, 16, reset, true }, { 2, 7, nothing },
+                       { 1, 9, nothing, true }, { 2, 64, reset }, { 1, 64, nothing } };
 
     EchoVoice piped[2] { makeVoice (0), makeVoice (1) };
     EchoVoice plain[2] { piped[0], piped[1] };
@@ -116,13 +118,17 @@ TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesigns
     int index = 0;
     for (const Run& r : runs)
     {
-        SCOPED_TRACE (testing::Message() << "run " << index++ << ": " << r.voices << " voice(s), " << r.n << " samples");
+        SCOPED_TRACE (testing::Message() << "run " << index++ << ": " << r.voices << " voice(s), " << r.n << " samples"
+                                         << (r.mono ? ", mono" : ""));
         if (r.before == redesign)
         {
             // The engine hands the states back before it designs the voices anew.
             kept.handBack (piped);
             for (EchoVoice* v : { &piped[0], &piped[1], &plain[0], &plain[1] })
+            {
                 designBiquad (v->biquads[kBass], BiquadShape::lowShelf, 180.0 + 40.0 * index, 1.0, 4.5, 48000.0);
+                designBiquad (v->biquads[kOutputHighPass], BiquadShape::highPass, 10.0 + index, 0.7, 0.0, 48000.0);
+            }
         }
         if (r.before == reset)
         {
@@ -145,42 +151,32 @@ TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesigns
         for (int j = 0; j < r.n * r.voices; ++j)
             ASSERT_EQ (bitsOf (out[(std::size_t) j]), bitsOf (playPlain (plain[j % r.voices], in[(std::size_t) j]))) << "sample " << j;
 
+        std::vector<float> mixed ((std::size_t) (2 * r.n)), filtered (mixed.size(), -99.0f), recorded (mixed.size(), -99.0f);
+        for (auto& x : mixed)
+            x = 0.3f * (float) rng.next() + 0.1f;
+        auto recordedOut = [&] (int k, float left, float right) {
+            recorded[(std::size_t) (2 * k)] = left;
+            recorded[(std::size_t) (2 * k + 1)] = right;
+        };
+        if (r.voices == 2)
+            kept.runHighPasses<2, false> (piped, mixed.data(), out.data(), filtered.data(), r.n, recordedOut);
+        else if (r.mono)
+            kept.runHighPasses<1, true> (piped, mixed.data(), out.data(), filtered.data(), r.n, recordedOut);
+        else
+            kept.runHighPasses<1, false> (piped, mixed.data(), out.data(), filtered.data(), r.n, recordedOut);
+
         for (int j = 0; j < r.n; ++j)
         {
-            float recorded[2];
-            if (r.voices == 1)
+            for (int side = 0; side < (r.mono ? 1 : 2); ++side)
             {
-                recorded[0] = piped[0].biquads[kRecordHighPass].process (out[(std::size_t) j]);
+                const auto at = (std::size_t) (2 * j + side);
+                ASSERT_EQ (bitsOf (filtered[at]), bitsOf (plain[side].biquads[kOutputHighPass].process (mixed[at])))
+                    << "output sample " << j << ", side " << side;
             }
-            else
-            {
-#if KELO_PIPELINE_LANES
-                const FloatLanes both = kept.recordHighPasses().process (loadTwoLanes (&out[(std::size_t) (2 * j)]));
-                recorded[0] = both[0];
-                recorded[1] = both[1];
-#else
-                for (int v = 0; v < 2; ++v)
-                    recorded[v] = piped[v].biquads[kRecordHighPass].process (out[(std::size_t) (2 * j + v)]);
-#endif
-            }
-            for (int v = 0; v < r.voices; ++v)
-                ASSERT_EQ (bitsOf (recorded[v]), bitsOf (plain[v].biquads[kRecordHighPass].process (out[(std::size_t) (j * r.voices + v)])))
-                    << "recorded sample " << j << ", voice " << v;
-
-            // The output high-passes, both sides whatever the count, as the mix runs them.
-            const float mixed[2] { out[(std::size_t) (j * r.voices)], -0.5f * out[(std::size_t) (j * r.voices + r.voices - 1)] };
-            float heard[2];
-#if KELO_PIPELINE_LANES
-            const FloatLanes both = kept.outputHighPasses (piped).process (loadTwoLanes (mixed));
-            heard[0] = both[0];
-            heard[1] = both[1];
-#else
-            for (int v = 0; v < 2; ++v)
-                heard[v] = piped[v].biquads[kOutputHighPass].process (mixed[v]);
-#endif
-            for (int v = 0; v < 2; ++v)
-                ASSERT_EQ (bitsOf (heard[v]), bitsOf (plain[v].biquads[kOutputHighPass].process (mixed[v])))
-                    << "output sample " << j << ", side " << v;
+            const float left = plain[0].biquads[kRecordHighPass].process (out[(std::size_t) (j * r.voices)]);
+            const float right = r.voices == 2 ? plain[1].biquads[kRecordHighPass].process (out[(std::size_t) (2 * j + 1)]) : left;
+            ASSERT_EQ (bitsOf (recorded[(std::size_t) (2 * j)]), bitsOf (left)) << "recorded sample " << j << ", left";
+            ASSERT_EQ (bitsOf (recorded[(std::size_t) (2 * j + 1)]), bitsOf (right)) << "recorded sample " << j << ", right";
         }
     }
 
