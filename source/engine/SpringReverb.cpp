@@ -17,6 +17,9 @@
 
 #if KELO_SPRING_LANES
  #include <emmintrin.h>
+ #if defined(__AVX__)
+  #include <immintrin.h>
+ #endif
 #endif
 
 namespace keloecho
@@ -265,6 +268,135 @@ namespace
         _mm_storeh_pd (&b, v);
     }
 
+    // The springs' modulation phases and sines over a stretch, held in registers: a pair
+    // of lanes per tank (spring k of tank t in lane k of pair t), or with AVX both tanks'
+    // in one vector of four. Each step does the same operations lane by lane.
+    template <std::size_t NumTanks>
+    struct ModulationLanes
+    {
+        Doubles ph[NumTanks], sn[NumTanks], cs[NumTanks], dsn[NumTanks], dcs[NumTanks], inc[NumTanks];
+
+        ModulationLanes (const Doubles (&phase)[NumTanks], const Doubles (&increment)[NumTanks]) noexcept
+        {
+            for (std::size_t h = 0; h < NumTanks; ++h)
+            {
+                ph[h] = phase[h];
+                inc[h] = increment[h];
+            }
+        }
+
+        void takeSines (const Doubles (&s)[NumTanks], const Doubles (&c)[NumTanks], const Doubles (&ds)[NumTanks], const Doubles (&dc)[NumTanks]) noexcept
+        {
+            for (std::size_t h = 0; h < NumTanks; ++h)
+            {
+                sn[h] = s[h];
+                cs[h] = c[h];
+                dsn[h] = ds[h];
+                dcs[h] = dc[h];
+            }
+        }
+
+        void keep (Doubles (&phase)[NumTanks], Doubles (&s)[NumTanks], Doubles (&c)[NumTanks]) const noexcept
+        {
+            for (std::size_t h = 0; h < NumTanks; ++h)
+            {
+                phase[h] = ph[h];
+                s[h] = sn[h];
+                c[h] = cs[h];
+            }
+        }
+
+        // phase - 1 past a whole turn, else phase - 0, which is phase.
+        template <bool MayWrap>
+        void stepPhase() noexcept
+        {
+            for (std::size_t h = 0; h < NumTanks; ++h)
+            {
+                ph[h] += inc[h];
+                if constexpr (MayWrap)
+                    ph[h] -= (Doubles) ((Masks) (ph[h] >= 1.0) & (Masks) Doubles { 1.0, 1.0 });
+            }
+        }
+
+        void rotate() noexcept
+        {
+            for (std::size_t h = 0; h < NumTanks; ++h)
+            {
+                const Doubles nextS = sn[h] * dcs[h] + cs[h] * dsn[h];
+                cs[h] = cs[h] * dcs[h] - sn[h] * dsn[h];
+                sn[h] = nextS;
+            }
+        }
+
+        Floats sines() const noexcept
+        {
+            const Floats sine = _mm_cvtpd_ps (sn[0]);
+            if constexpr (NumTanks == 2)
+                return _mm_movelh_ps (sine, _mm_cvtpd_ps (sn[1]));
+            else
+                return sine;
+        }
+    };
+
+#if defined(__AVX__)
+    template <>
+    struct ModulationLanes<2>
+    {
+        typedef double Quad __attribute__ ((vector_size (32)));
+        typedef long long QuadMask __attribute__ ((vector_size (32)));
+
+        Quad ph, sn, cs, dsn, dcs, inc;
+
+        static Quad quadOf (const Doubles (&pairs)[2]) noexcept
+        {
+            return _mm256_insertf128_pd (_mm256_castpd128_pd256 (pairs[0]), pairs[1], 1);
+        }
+
+        static void split (Quad q, Doubles (&pairs)[2]) noexcept
+        {
+            pairs[0] = _mm256_castpd256_pd128 (q);
+            pairs[1] = _mm256_extractf128_pd (q, 1);
+        }
+
+        ModulationLanes (const Doubles (&phase)[2], const Doubles (&increment)[2]) noexcept
+            : ph (quadOf (phase)), inc (quadOf (increment))
+        {
+        }
+
+        void takeSines (const Doubles (&s)[2], const Doubles (&c)[2], const Doubles (&ds)[2], const Doubles (&dc)[2]) noexcept
+        {
+            sn = quadOf (s);
+            cs = quadOf (c);
+            dsn = quadOf (ds);
+            dcs = quadOf (dc);
+        }
+
+        void keep (Doubles (&phase)[2], Doubles (&s)[2], Doubles (&c)[2]) const noexcept
+        {
+            split (ph, phase);
+            split (sn, s);
+            split (cs, c);
+        }
+
+        template <bool MayWrap>
+        void stepPhase() noexcept
+        {
+            ph += inc;
+            if constexpr (MayWrap)
+                ph -= (Quad) ((QuadMask) (ph >= 1.0) & (QuadMask) Quad { 1.0, 1.0, 1.0, 1.0 });
+        }
+
+        void rotate() noexcept
+        {
+            const Quad nextS = sn * dcs + cs * dsn;
+            cs = cs * dcs - sn * dsn;
+            sn = nextS;
+        }
+
+        Floats sines() const noexcept { return _mm256_cvtpd_ps (sn); }
+    };
+#endif
+
     // Every spring's modulation, tap and loop low-pass, one lane per spring (tank t,
     // spring k in lane 2 t + k; lanes without a spring idle at zero), held in locals
     // for a stretch of samples.
@@ -409,7 +541,6 @@ namespace
         template <bool MayWrap, bool Plain>
         __attribute__ ((noinline)) void readStretch (Floats* delivered, int n, Floats addend) noexcept
         {
-            const Doubles wholeTurn = { 1.0, 1.0 };
             const Ints one = { 1, 1, 1, 1 };
             const float* ring[numLanes];
             for (std::size_t l = 0; l < numLanes; ++l)
@@ -417,15 +548,8 @@ namespace
 
             // In locals, so that they stay in registers; the rare resynchronisation goes
             // through the members.
-            Doubles ph[NumTanks], sn[NumTanks], cs[NumTanks], dsn[NumTanks], dcs[NumTanks];
-            for (std::size_t h = 0; h < NumTanks; ++h)
-            {
-                ph[h] = phase[h];
-                sn[h] = s[h];
-                cs[h] = c[h];
-                dsn[h] = ds[h];
-                dcs[h] = dc[h];
-            }
+            ModulationLanes<NumTanks> modulation (phase, increment);
+            modulation.takeSines (s, c, ds, dc);
             Ints at = written;
             const Ints size = ringSize, back = tapBack;
             // On a plain stretch, written - tapBack counted on in floats (exact: far below 2^24).
@@ -439,22 +563,9 @@ namespace
                 untilSync = std::min (untilSync, countdown[l]);
             int sinceSync = 0;
 
-            // phase - 1 past a whole turn, else phase - 0, which is phase.
-            const auto stepPhase = [&]() noexcept
-            {
-                for (std::size_t h = 0; h < NumTanks; ++h)
-                {
-                    ph[h] += increment[h];
-                    if constexpr (MayWrap)
-                        ph[h] -= (Doubles) ((Masks) (ph[h] >= 1.0) & (Masks) wholeTurn);
-                }
-            };
-
             const auto tap = [&] (int j) noexcept
             {
-                Floats sine = _mm_cvtpd_ps (sn[0]);
-                if constexpr (NumTanks == 2)
-                    sine = _mm_movelh_ps (sine, _mm_cvtpd_ps (sn[1]));
+                const Floats sine = modulation.sines();
 
                 // p + ringSize behind the ring's start, else p + 0, which is p (p is never -0).
                 Floats p;
@@ -521,13 +632,8 @@ namespace
                 const int rotating = std::min (untilSync, n - j);
                 for (const int end = j + rotating; j < end; ++j)
                 {
-                    stepPhase();
-                    for (std::size_t h = 0; h < NumTanks; ++h)
-                    {
-                        const Doubles nextS = sn[h] * dcs[h] + cs[h] * dsn[h];
-                        cs[h] = cs[h] * dcs[h] - sn[h] * dsn[h];
-                        sn[h] = nextS;
-                    }
+                    modulation.template stepPhase<MayWrap>();
+                    modulation.rotate();
                     tap (j);
                 }
                 untilSync -= rotating;
@@ -535,33 +641,17 @@ namespace
 
                 if (j < n)
                 {
-                    stepPhase();
-                    for (std::size_t h = 0; h < NumTanks; ++h)
-                    {
-                        phase[h] = ph[h];
-                        s[h] = sn[h];
-                        c[h] = cs[h];
-                    }
+                    modulation.template stepPhase<MayWrap>();
+                    modulation.keep (phase, s, c);
                     untilSync = syncOrAdvance (sinceSync);
                     sinceSync = 0;
-                    for (std::size_t h = 0; h < NumTanks; ++h)
-                    {
-                        sn[h] = s[h];
-                        cs[h] = c[h];
-                        dsn[h] = ds[h];
-                        dcs[h] = dc[h];
-                    }
+                    modulation.takeSines (s, c, ds, dc);
                     tap (j);
                     ++j;
                 }
             }
 
-            for (std::size_t h = 0; h < NumTanks; ++h)
-            {
-                phase[h] = ph[h];
-                s[h] = sn[h];
-                c[h] = cs[h];
-            }
+            modulation.keep (phase, s, c);
             if constexpr (Plain)
                 written = at + (Ints { n, n, n, n } & live);
             else
