@@ -479,15 +479,10 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
     m.overload = overload;
 }
 
-// The springs run while the mode has the reverb or its gain is still fading out.
+// The springs run while the mode has the reverb or its gain is still fading out; the caller
+// skips a chunk they rest all through (springsSilent).
 void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockShape shape) noexcept
 {
-
-    // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
-    c.springsSilent = ! b.reverbOn && ! (c.mix->reverb[0] > kReverbTailGain);
-    if (c.springsSilent)
-        return;
-
     int j = 0;
     while (j < n)
     {
@@ -633,7 +628,10 @@ void EchoEngine::processShape (float* samplesL, float* samplesR, int numSamples,
         readInput (chunk, left, right, n, b, shape, m);
         readHeads<Dual> (chunk, n, b, heads);
         runVoices<Dual> (chunk, n, b, m);
-        runSprings (chunk, n, b, shape);
+        // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
+        chunk.springsSilent = ! b.reverbOn && ! (chunk.mix->reverb[0] > kReverbTailGain);
+        if (! chunk.springsSilent)
+            runSprings (chunk, n, b, shape);
         mixOutput (chunk, left, right, n, b, shape, m);
         first += n;
     }

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE4_1__)
+ #include <smmintrin.h>
+#elif defined(__SSE2__)
  #include <emmintrin.h>
 #endif
 
@@ -18,7 +20,12 @@ namespace keloecho
 
 inline FloatLanes selectLanes (LaneMask mask, FloatLanes ifSet, FloatLanes otherwise) noexcept
 {
+ #if defined(__SSE4_1__)
+    // Every lane of a mask is all ones or all zeros, so its sign bit decides alike.
+    return _mm_blendv_ps (otherwise, ifSet, (__m128) mask);
+ #else
     return (FloatLanes) (((LaneMask) ifSet & mask) | ((LaneMask) otherwise & ~mask));
+ #endif
 }
 
 // Four sections side by side, one a lane: the operations of Biquad::process lane by lane.
