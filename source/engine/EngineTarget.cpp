@@ -135,7 +135,9 @@ EngineBuildFacts engineBuildFacts (EngineTarget target) noexcept
 void EchoEngine::process (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept
 {
  #if KELO_ENGINE_AVX2
-    if (engineTarget() == EngineTarget::avx2)
+    // The choice made, a load and a jump: nothing of the call is kept on the stack.
+    const int chosen = chosenTarget.load (std::memory_order_relaxed);
+    if ((chosen == kNotChosen ? engineTarget() : (EngineTarget) chosen) == EngineTarget::avx2)
     {
         keloecho_avx2::runBlockOnAvx2 (this, samplesL, samplesR, numSamples, numChannels);
         return;
