@@ -870,6 +870,121 @@ namespace
         }
     }
 
+#if defined(__AVX__)
+    // Two tanks' filters as eight lanes: the high-passes (lanes 0..3, as BiquadLanes
+    // lanes 0..3) on a sample while the low-passes (lanes 4..7) take the sample before.
+    struct SkewedBiquads
+    {
+        Octs b0, b1, b2, a1, a2, z1, z2;
+
+        SkewedBiquads (const BiquadLanes& first, const BiquadLanes& second) noexcept
+            : b0 (octsOf (first.b0, second.b0)), b1 (octsOf (first.b1, second.b1)), b2 (octsOf (first.b2, second.b2)),
+              a1 (octsOf (first.a1, second.a1)), a2 (octsOf (first.a2, second.a2)), z1 (octsOf (first.z1, second.z1)),
+              z2 (octsOf (first.z2, second.z2))
+        {
+        }
+
+        void keepStates (BiquadLanes& first, BiquadLanes& second) const noexcept
+        {
+            first.z1 = lowOf (z1);
+            first.z2 = lowOf (z2);
+            second.z1 = highOf (z1);
+            second.z2 = highOf (z2);
+        }
+
+        Octs process (Octs x) noexcept
+        {
+            const Octs y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    // Two tanks' filters and drive over a stretch, as the version below does them, the
+    // filters skewed: first the high-passes' inputs, then both filters a sample apart (the
+    // first sample has no low-pass to run beside it, the last one no high-pass: those
+    // lanes' states stay as they were), then the outputs, the drive and the chain's input
+    // two samples at a time.
+    void runFilters (const float (&coefficients)[2][5][4], Biquad* const (&highPasses)[4], Biquad* const (&lowPasses)[4],
+                     const float* const (&inputs)[2], float* const (&outputs)[2], int first, const Floats* delivered,
+                     Floats feedback, Floats inputGain, Floats* chain, int n) noexcept
+    {
+        if (n <= 0)
+            return;
+        const float* const inA = inputs[0] + first;
+        const float* const inB = inputs[1] + first;
+        float* const outA = outputs[0] + first;
+        float* const outB = outputs[1] + first;
+        BiquadLanes hp (coefficients[0], highPasses), lp (coefficients[1], lowPasses);
+
+        // (input A, input B, sum A, sum B), two samples at a time.
+        alignas (32) Floats filtered[SpringReverb::kBlockSamples + 1];
+        int j = 0;
+        for (; j + 2 <= n; j += 2)
+        {
+            const Floats t0 = delivered[j], t1 = delivered[j + 1];
+            const Floats even = shuffleLanes<0, 2, 4, 6> (t0, t1), odd = shuffleLanes<1, 3, 5, 7> (t0, t1);
+            const Floats sums = kOutputGain * ((Floats {} + even) + odd);
+            const Floats in = _mm_unpacklo_ps (loadPair (inA + j), loadPair (inB + j));
+            filtered[j] = shuffleLanes<4, 5, 0, 1> (sums, in);
+            filtered[j + 1] = shuffleLanes<6, 7, 2, 3> (sums, in);
+        }
+        if (j < n)
+        {
+            const Floats tap = delivered[j];
+            const Floats even = shuffleLanes<0, 1, 0, 2> (tap, tap), odd = shuffleLanes<0, 1, 1, 3> (tap, tap);
+            const Floats sum = kOutputGain * ((Floats {} + even) + odd);
+            filtered[j] = shuffleLanes<4, 5, 2, 3> (sum, Floats { inA[j], inB[j], 0.0f, 0.0f });
+        }
+
+        // In place: filtered[j] becomes the low-passes' output of sample j.
+        SkewedBiquads filters (hp, lp);
+        const Floats idle {};
+        Octs z1 = filters.z1, z2 = filters.z2;
+        Octs y = filters.process (octsOf (filtered[0], idle));
+        filters.z1 = octsOf (lowOf (filters.z1), highOf (z1));
+        filters.z2 = octsOf (lowOf (filters.z2), highOf (z2));
+        for (j = 1; j < n; ++j)
+        {
+            y = filters.process (octsOf (filtered[j], lowOf (y)));
+            filtered[j - 1] = highOf (y);
+        }
+        z1 = filters.z1;
+        z2 = filters.z2;
+        y = filters.process (octsOf (idle, lowOf (y)));
+        filters.z1 = octsOf (lowOf (z1), highOf (filters.z1));
+        filters.z2 = octsOf (lowOf (z2), highOf (filters.z2));
+        filtered[n - 1] = highOf (y);
+        filters.keepStates (hp, lp);
+        hp.keepStates (highPasses);
+        lp.keepStates (lowPasses);
+
+        const auto feed = [&] (int k, Floats driven) noexcept
+        {
+            chain[k] = feedback * delivered[k] + inputGain * driven;
+        };
+        for (j = 0; j + 2 <= n; j += 2)
+        {
+            const Floats f0 = filtered[j], f1 = filtered[j + 1];
+            const Floats out = shuffleLanes<2, 6, 3, 7> (f0, f1);
+            storePair (outA + j, out);
+            storeHighPair (outB + j, out);
+
+            const Floats driven = springDriveLanes (shuffleLanes<0, 1, 4, 5> (f0, f1));
+            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
+            feed (j + 1, shuffleLanes<2, 2, 3, 3> (driven, driven));
+        }
+        if (j < n)
+        {
+            const Floats f0 = filtered[j];
+            outA[j] = f0[2];
+            outB[j] = f0[3];
+            const Floats driven = springDriveLanes (f0);
+            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
+        }
+    }
+#else
     // Two tanks' filters and drive over a stretch: in lanes 0 and 1 the inputs through the
     // input filters, in lanes 2 and 3 the sum of each tank's springs through the output
     // filters; then the chain's input.
@@ -932,6 +1047,7 @@ namespace
         hp.keepStates (highPasses);
         lp.keepStates (lowPasses);
     }
+#endif
 
     // One tank's four filters in one vector: its input and output high-passes in lanes 0
     // and 1 on a sample while its low-passes in lanes 2 and 3 take the sample before. The
