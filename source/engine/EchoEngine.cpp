@@ -54,7 +54,8 @@ void EchoEngine::prepare (double newSampleRate)
     steadyDropouts = 0;
 }
 
-const EchoEngine::BlockSetup& EchoEngine::beginBlock() noexcept
+// The block's own steps are inlined into runBlock: a short block pays no calls for them.
+KELO_ALWAYS_INLINE const EchoEngine::BlockSetup& EchoEngine::beginBlock() noexcept
 {
     // With the settings of the last block (the host's play position aside) and the same
     // rate, all that comes from them alone comes out as it did.
@@ -86,7 +87,7 @@ const EchoEngine::BlockSetup& EchoEngine::beginBlock() noexcept
     return b;
 }
 
-bool EchoEngine::sameSettingsAsMade() const noexcept
+KELO_ALWAYS_INLINE bool EchoEngine::sameSettingsAsMade() const noexcept
 {
     // Byte for byte: a value that compares equal with other bits (0 and -0) only costs a new set-up.
     const auto* now = reinterpret_cast<const unsigned char*> (&params);
@@ -662,7 +663,7 @@ void EchoEngine::runBlock (float* samplesL, float* samplesR, int numSamples, int
 // A head the mode leaves out still follows the tape, a few hundred slots at a time, so
 // that it comes back without a search over everything recorded meanwhile. Where a search
 // starts does not change the slot it finds.
-void EchoEngine::followIdleHeads (const ModeInfo& mode, int numSamples) noexcept
+KELO_ALWAYS_INLINE void EchoEngine::followIdleHeads (const ModeInfo& mode, int numSamples) noexcept
 {
     constexpr int kFollowSamples = 256;   // short blocks follow together
     unfollowedSamples += std::min (numSamples, kFollowSamples);
@@ -675,7 +676,7 @@ void EchoEngine::followIdleHeads (const ModeInfo& mode, int numSamples) noexcept
             tape.follow (head, kHeadDistanceSeconds[head]);
 }
 
-void EchoEngine::finishBlock (const BlockMeasures& m, int numSamples) noexcept
+KELO_ALWAYS_INLINE void EchoEngine::finishBlock (const BlockMeasures& m, int numSamples) noexcept
 {
     const float decay = meterDecayFor (
         [] (int n, double rate) { return std::exp (-(float) n / (kMeterReleaseSeconds * (float) rate)); }, numSamples,
