@@ -56,6 +56,30 @@ inline double quarterTurnWithinATurn (double x) noexcept
     return foldedQuarterTurn (x, x + 0.5 >= 1.0 ? 1.0 : 0.0);
 }
 
+// quarterTurnOf of both lanes.
+inline DoublePair quarterTurnsOf (DoublePair x) noexcept
+{
+    return DoublePair { quarterTurnOf (x[0]), quarterTurnOf (x[1]) };
+}
+
+// quarterTurnWithinATurn of both lanes; with GCC and Clang in lanes, without branches.
+inline DoublePair quarterTurnsWithinATurn (DoublePair x) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    typedef long long PairMask __attribute__ ((vector_size (16)));
+    const auto pick = [] (PairMask where, DoublePair a, DoublePair b) {
+        return (DoublePair) (((PairMask) a & where) | ((PairMask) b & ~where));
+    };
+    const DoublePair one { 1.0, 1.0 }, two { 2.0, 2.0 }, four { 4.0, 4.0 };
+    const DoublePair turns = (DoublePair) ((PairMask) (x + 0.5 * one >= one) & (PairMask) one);
+    const DoublePair y = four * (x - turns);
+    const DoublePair folded = pick (y > one, two - y, y);
+    return pick (y < -one, -two - y, folded);
+#else
+    return DoublePair { quarterTurnWithinATurn (x[0]), quarterTurnWithinATurn (x[1]) };
+#endif
+}
+
 // sin (pi / 2 * y) for y in [-1, 1]: the odd Taylor series of sin (z) up to z^15. Written
 // once for a double and for a pair of them, lane by lane the same operations.
 template <typename Value>
@@ -102,16 +126,16 @@ struct PhaseRotor
     double ds = 0.0, dc = 1.0;   // of the increment
     double syncedIncrement = std::numeric_limits<double>::quiet_NaN();   // the one ds and dc are for
 
-    void sync (double phase, double increment) noexcept { syncBy<quarterTurnOf> (phase, increment); }
+    void sync (double phase, double increment) noexcept { syncBy<quarterTurnsOf> (phase, increment); }
 
     // sync for a phase in [0, 1.25) and an increment in [0, 1.5).
-    void syncWithinATurn (double phase, double increment) noexcept { syncBy<quarterTurnWithinATurn> (phase, increment); }
+    void syncWithinATurn (double phase, double increment) noexcept { syncBy<quarterTurnsWithinATurn> (phase, increment); }
 
-    template <double (*fold) (double)>
+    template <DoublePair (*folds) (DoublePair)>
     void syncBy (double phase, double increment) noexcept
     {
         // Each pair of sines through one series, side by side.
-        const DoublePair sc = sinOfQuarterTurn (DoublePair { fold (phase), fold (phase + 0.25) });
+        const DoublePair sc = sinOfQuarterTurn (folds (DoublePair { phase, phase + 0.25 }));
         s = sc[0];
         c = sc[1];
         if (sameBits (increment, syncedIncrement))
@@ -120,7 +144,7 @@ struct PhaseRotor
         syncedIncrement = increment;
         // The increment's cosine from its half angle: the series is at its least exact
         // near a quarter turn, and an error there would grow the amplitude every step.
-        const DoublePair d = sinOfQuarterTurn (DoublePair { fold (increment), fold (0.5 * increment) });
+        const DoublePair d = sinOfQuarterTurn (folds (DoublePair { increment, 0.5 * increment }));
         ds = d[0];
         const double half = d[1];
         dc = 1.0 - 2.0 * half * half;
