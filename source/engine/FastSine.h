@@ -11,6 +11,11 @@ namespace keloecho
 // Two doubles side by side; with GCC and Clang an operation on both is one instruction.
 #if defined(__GNUC__) || defined(__clang__)
 typedef double DoublePair __attribute__ ((vector_size (16)));
+ #if defined(__AVX__)
+// Four doubles in one AVX register (without AVX they would take two of everything).
+typedef double DoubleQuad __attribute__ ((vector_size (32)));
+  #define KELO_DOUBLE_QUADS 1
+ #endif
 #else
 struct DoublePair
 {
@@ -22,14 +27,16 @@ inline DoublePair operator- (DoublePair a, DoublePair b) noexcept { return { a[0
 inline DoublePair operator* (DoublePair a, DoublePair b) noexcept { return { a[0] * b[0], a[1] * b[1] }; }
 #endif
 
-// c in every lane of a Value (a double or a DoublePair).
+// c in every lane of a Value (a double, a DoublePair or a DoubleQuad).
 template <typename Value>
 inline Value splat (double c) noexcept
 {
     if constexpr (std::is_same_v<Value, double>)
         return c;
-    else
+    else if constexpr (sizeof (Value) == 2 * sizeof (double))
         return Value { c, c };
+    else
+        return Value { c, c, c, c };
 }
 
 // x less the whole turns turns, folded to a quarter turn.
@@ -62,21 +69,21 @@ inline DoublePair quarterTurnsOf (DoublePair x) noexcept
     return DoublePair { quarterTurnOf (x[0]), quarterTurnOf (x[1]) };
 }
 
-// quarterTurnWithinATurn of both lanes; with GCC and Clang in lanes, without branches.
-inline DoublePair quarterTurnsWithinATurn (DoublePair x) noexcept
+// quarterTurnWithinATurn of every lane of a DoublePair or DoubleQuad; with GCC and Clang
+// in lanes, without branches.
+template <typename Lanes>
+inline Lanes quarterTurnsWithinATurn (Lanes x) noexcept
 {
 #if defined(__GNUC__) || defined(__clang__)
-    typedef long long PairMask __attribute__ ((vector_size (16)));
-    const auto pick = [] (PairMask where, DoublePair a, DoublePair b) {
-        return (DoublePair) (((PairMask) a & where) | ((PairMask) b & ~where));
-    };
-    const DoublePair one { 1.0, 1.0 }, two { 2.0, 2.0 }, four { 4.0, 4.0 };
-    const DoublePair turns = (DoublePair) ((PairMask) (x + 0.5 * one >= one) & (PairMask) one);
-    const DoublePair y = four * (x - turns);
-    const DoublePair folded = pick (y > one, two - y, y);
+    using Mask = decltype (x < x);
+    const auto pick = [] (Mask where, Lanes a, Lanes b) { return (Lanes) (((Mask) a & where) | ((Mask) b & ~where)); };
+    const Lanes one = splat<Lanes> (1.0), two = splat<Lanes> (2.0);
+    const Lanes turns = (Lanes) ((Mask) (x + splat<Lanes> (0.5) >= one) & (Mask) one);
+    const Lanes y = splat<Lanes> (4.0) * (x - turns);
+    const Lanes folded = pick (y > one, two - y, y);
     return pick (y < -one, -two - y, folded);
 #else
-    return DoublePair { quarterTurnWithinATurn (x[0]), quarterTurnWithinATurn (x[1]) };
+    return Lanes { quarterTurnWithinATurn (x[0]), quarterTurnWithinATurn (x[1]) };
 #endif
 }
 
@@ -129,7 +136,7 @@ struct PhaseRotor
     void sync (double phase, double increment) noexcept { syncBy<quarterTurnsOf> (phase, increment); }
 
     // sync for a phase in [0, 1.25) and an increment in [0, 1.5).
-    void syncWithinATurn (double phase, double increment) noexcept { syncBy<quarterTurnsWithinATurn> (phase, increment); }
+    void syncWithinATurn (double phase, double increment) noexcept { syncBy<quarterTurnsWithinATurn<DoublePair>> (phase, increment); }
 
     template <DoublePair (*folds) (DoublePair)>
     void syncBy (double phase, double increment) noexcept
@@ -141,13 +148,18 @@ struct PhaseRotor
         if (sameBits (increment, syncedIncrement))
             return;
 
+        const DoublePair d = sinOfQuarterTurn (folds (DoublePair { increment, 0.5 * increment }));
+        takeStep (increment, d[0], d[1]);
+    }
+
+    // The step of increment from the sines of it and of its half.
+    void takeStep (double increment, double sinOfIncrement, double sinOfHalf) noexcept
+    {
         syncedIncrement = increment;
+        ds = sinOfIncrement;
         // The increment's cosine from its half angle: the series is at its least exact
         // near a quarter turn, and an error there would grow the amplitude every step.
-        const DoublePair d = sinOfQuarterTurn (folds (DoublePair { increment, 0.5 * increment }));
-        ds = d[0];
-        const double half = d[1];
-        dc = 1.0 - 2.0 * half * half;
+        dc = 1.0 - 2.0 * sinOfHalf * sinOfHalf;
     }
 
     void advance() noexcept

@@ -173,6 +173,26 @@ void TapeMotion::updateDrift (XorShift32& rng) noexcept
     flutterNoise = (float) (0.995 * flutterNoise + 0.005 * u2);
 
     wowIncrement = wowIncrementFor (wowDrift, sampleRate);
+#if KELO_DOUBLE_QUADS
+    // The six sines of the phases and the wow's step's two through two series of four; the
+    // flutter's and ripple's steps stand (they follow the rate only).
+    if (phasesWithinATurn && sameBits (flutterIncrement, flutterSine.syncedIncrement)
+        && sameBits (rippleIncrement, rippleSine.syncedIncrement))
+    {
+        const DoubleQuad wowFlutter = sinOfQuarterTurn (
+            quarterTurnsWithinATurn (DoubleQuad { wowPhase, wowPhase + 0.25, flutterPhase, flutterPhase + 0.25 }));
+        const DoubleQuad rippleWowStep = sinOfQuarterTurn (
+            quarterTurnsWithinATurn (DoubleQuad { ripplePhase, ripplePhase + 0.25, wowIncrement, 0.5 * wowIncrement }));
+        wowSine.s = wowFlutter[0];
+        wowSine.c = wowFlutter[1];
+        flutterSine.s = wowFlutter[2];
+        flutterSine.c = wowFlutter[3];
+        rippleSine.s = rippleWowStep[0];
+        rippleSine.c = rippleWowStep[1];
+        wowSine.takeStep (wowIncrement, rippleWowStep[2], rippleWowStep[3]);
+        return;
+    }
+#endif
     if (phasesWithinATurn)
     {
         wowSine.syncWithinATurn (wowPhase, wowIncrement);
