@@ -55,7 +55,10 @@ private:
         // Peaks taken four samples at a time, lane by lane over the whole block, and only
         // then folded into the ones above (takeLanePeaks): every value is a magnitude or
         // zero, so the largest comes out the same whatever the order.
-        FloatLanes inLanes[2] {}, outLanes[2] {};
+        FloatLanes inLanes[2], outLanes[2];
+
+        // Cleared lane by lane: with the rest as one memset a block would start on a string store.
+        BlockMeasures() noexcept { inLanes[0] = inLanes[1] = outLanes[0] = outLanes[1] = FloatLanes {}; }
 
         void takeLanePeaks() noexcept
         {
