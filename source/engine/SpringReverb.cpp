@@ -741,86 +741,32 @@ namespace
 
     // Every lane of two tanks through the whole chain, sample by sample, in place; the
     // states in and out of the tanks' fields (tank A's springs in lanes 0 and 1, B's in
-    // 2 and 3). Without three-operand instructions 13 samples at a time, turning; with
-    // AVX as eight lanes, skewed. Out of line, as inlined the states' addresses were
-    // worked out ahead of the stretches and kept on the stack.
+    // 2 and 3). Without three-operand instructions 13 samples at a time, turning. (With
+    // AVX, eight lanes with the chain's second half a sample behind its first took fewer
+    // instructions but longer: each sample then waits for the whole first half of the
+    // one before.) Out of line, as inlined the states' addresses were worked out ahead of
+    // the stretches and kept on the stack.
     using AllpassStates = std::array<std::array<float, 2>, kNumAllpass>;
 
 #if defined(__AVX__)
-    // Eight float lanes: the first half of the chain in lanes 0..3, its second half in
-    // 4..7, each lane rounding as the scalar operations do.
+    // Eight float lanes, each rounding as the scalar operations do.
     typedef float Octs __attribute__ ((vector_size (32)));
 
     inline Octs octsOf (Floats low, Floats high) noexcept { return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1); }
     inline Floats lowOf (Octs v) noexcept { return _mm256_castps256_ps128 (v); }
     inline Floats highOf (Octs v) noexcept { return _mm256_extractf128_ps (v, 1); }
+#endif
 
-    constexpr std::size_t kHalfChain = kNumAllpass / 2;
-
-    inline Octs halfChains (Octs (&state)[kHalfChain], const Octs (&gain)[kHalfChain], Octs u) noexcept
-    {
-        for (std::size_t s = 0; s < kHalfChain; ++s)
-        {
-            const Octs y = state[s] - gain[s] * u;
-            state[s] = u + gain[s] * y;
-            u = y;
-        }
-        return u;
-    }
-
-    // Lanes 0..3 run sections 0..5 on a sample while lanes 4..7 run sections 6..11 on the
-    // sample before. The first sample has no second half to run beside it, the last one
-    // no first half: those lanes' states stay as they were.
-    __attribute__ ((noinline)) void runAllpassChain (AllpassStates& statesA, AllpassStates& statesB, const FloatRow* gain, Floats* chain, int n) noexcept
-    {
-        if (n <= 0)
-            return;
-        Octs state[kHalfChain], g[kHalfChain], before[kHalfChain];
-        for (std::size_t s = 0; s < kHalfChain; ++s)
-        {
-            state[s] = octsOf (loadTwoPairs (statesA[s].data(), statesB[s].data()),
-                               loadTwoPairs (statesA[kHalfChain + s].data(), statesB[kHalfChain + s].data()));
-            g[s] = octsOf (gain[s], gain[kHalfChain + s]);
-        }
-        const Floats idle {};
-
-        for (std::size_t s = 0; s < kHalfChain; ++s)
-            before[s] = state[s];
-        Octs u = halfChains (state, g, octsOf (chain[0], idle));
-        for (std::size_t s = 0; s < kHalfChain; ++s)
-            state[s] = octsOf (lowOf (state[s]), highOf (before[s]));
-
-        for (int j = 1; j < n; ++j)
-        {
-            u = halfChains (state, g, octsOf (chain[j], lowOf (u)));
-            chain[j - 1] = highOf (u);
-        }
-
-        for (std::size_t s = 0; s < kHalfChain; ++s)
-            before[s] = state[s];
-        u = halfChains (state, g, octsOf (idle, lowOf (u)));
-        for (std::size_t s = 0; s < kHalfChain; ++s)
-            state[s] = octsOf (lowOf (before[s]), highOf (state[s]));
-        chain[n - 1] = highOf (u);
-
-        for (std::size_t s = 0; s < kHalfChain; ++s)
-        {
-            const Floats first = lowOf (state[s]), second = highOf (state[s]);
-            storePair (statesA[s].data(), first);
-            storeHighPair (statesB[s].data(), first);
-            storePair (statesA[kHalfChain + s].data(), second);
-            storeHighPair (statesB[kHalfChain + s].data(), second);
-        }
-    }
-#else
     __attribute__ ((noinline)) void runAllpassChain (AllpassStates& statesA, AllpassStates& statesB, const FloatRow* gain, Floats* chain, int n) noexcept
     {
         Floats r[kChainRegisters];
         for (std::size_t k = 0; k < kNumAllpass; ++k)
             r[1 + k] = loadTwoPairs (statesA[k].data(), statesB[k].data());
         int j = 0;
+#if ! defined(__AVX__)
         for (constexpr int round = static_cast<int> (kChainRegisters); j + round <= n; j += round)
             turnedSamples (r, gain, chain + j, std::make_index_sequence<kChainRegisters>());
+#endif
         for (; j < n; ++j)
             chain[j] = chainSample (r, gain, chain[j], std::make_index_sequence<kNumAllpass>());
         for (std::size_t k = 0; k < kNumAllpass; ++k)
@@ -829,7 +775,6 @@ namespace
             storeHighPair (statesB[k].data(), r[1 + k]);
         }
     }
-#endif
 
     // The same for the two springs of one tank in lanes 0 and 1, with all four lanes at
     // work: lanes 0 and 1 run the first half of the chain on a sample while lanes 2 and 3
