@@ -27,6 +27,22 @@ namespace
     constexpr float kReverbTailGain = 1e-4f;
 
     float largerMagnitude (float peak, float x) noexcept { return std::max (peak, std::abs (x)); }
+
+    // Whether n bytes at a and b are the same, eight at a time, without a library call.
+    template <std::size_t n>
+    bool sameBytes (const unsigned char* a, const unsigned char* b) noexcept
+    {
+        std::uint64_t differ = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            std::uint64_t x, y;
+            std::memcpy (&x, a + i, 8);
+            std::memcpy (&y, b + i, 8);
+            differ |= x ^ y;
+        }
+        return differ == 0 && std::memcmp (a + i, b + i, n - i) == 0;
+    }
 }
 
 void EchoEngine::prepare (double newSampleRate)
@@ -93,8 +109,7 @@ KELO_ALWAYS_INLINE bool EchoEngine::sameSettingsAsMade() const noexcept
     const auto* now = reinterpret_cast<const unsigned char*> (&params);
     const auto* then = reinterpret_cast<const unsigned char*> (&settingsMadeFor);
     constexpr std::size_t position = offsetof (EngineParams, ppqPosition), afterPosition = position + sizeof (double);
-    return std::memcmp (now, then, position) == 0
-           && std::memcmp (now + afterPosition, then + afterPosition, sizeof (EngineParams) - afterPosition) == 0;
+    return sameBytes<position> (now, then) && sameBytes<sizeof (EngineParams) - afterPosition> (now + afterPosition, then + afterPosition);
 }
 
 EchoEngine::BlockSetup EchoEngine::fromSettings() noexcept
