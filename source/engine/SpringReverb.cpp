@@ -815,6 +815,69 @@ namespace
         }
     }
 
+    // What two tanks' filters take and give over a stretch: in, a sample's inputs and
+    // springs' sums as (input A, input B, sum A, sum B); out of the filtered lanes (the
+    // inputs low-passed, the outputs), the outputs and the chain's input: the taps fed
+    // back and the driven inputs, a tank's to both its springs.
+    struct FilterEnds
+    {
+        const float* inA;
+        const float* inB;
+        float* outA;
+        float* outB;
+        const Floats* delivered;
+        Floats feedback, inputGain;
+        Floats* chain;
+
+        FilterEnds (const float* const (&inputs)[2], float* const (&outputs)[2], int first, const Floats* taps,
+                    Floats feedbacks, Floats inputGains, Floats* chainInputs) noexcept
+            : inA (inputs[0] + first), inB (inputs[1] + first), outA (outputs[0] + first), outB (outputs[1] + first),
+              delivered (taps), feedback (feedbacks), inputGain (inputGains), chain (chainInputs)
+        {
+        }
+
+        // Samples j and j + 1, their inputs and sums gathered in pairs.
+        void take (int j, Floats& x0, Floats& x1) const noexcept
+        {
+            const Floats t0 = delivered[j], t1 = delivered[j + 1];
+            const Floats even = shuffleLanes<0, 2, 4, 6> (t0, t1), odd = shuffleLanes<1, 3, 5, 7> (t0, t1);
+            const Floats sums = kOutputGain * ((Floats {} + even) + odd);
+            const Floats in = _mm_unpacklo_ps (loadPair (inA + j), loadPair (inB + j));
+            x0 = shuffleLanes<4, 5, 0, 1> (sums, in);
+            x1 = shuffleLanes<6, 7, 2, 3> (sums, in);
+        }
+
+        Floats take (int j) const noexcept
+        {
+            const Floats tap = delivered[j];
+            const Floats even = shuffleLanes<0, 1, 0, 2> (tap, tap), odd = shuffleLanes<0, 1, 1, 3> (tap, tap);
+            const Floats sum = kOutputGain * ((Floats {} + even) + odd);
+            return shuffleLanes<4, 5, 2, 3> (sum, Floats { inA[j], inB[j], 0.0f, 0.0f });
+        }
+
+        // Samples j and j + 1: the outputs stored in pairs, (A j, B j, A j + 1, B j + 1),
+        // the drive on both samples at once.
+        void give (int j, Floats f0, Floats f1) const noexcept
+        {
+            const Floats out = shuffleLanes<2, 6, 3, 7> (f0, f1);
+            storePair (outA + j, out);
+            storeHighPair (outB + j, out);
+            const Floats driven = springDriveLanes (shuffleLanes<0, 1, 4, 5> (f0, f1));
+            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
+            feed (j + 1, shuffleLanes<2, 2, 3, 3> (driven, driven));
+        }
+
+        void give (int j, Floats f) const noexcept
+        {
+            outA[j] = f[2];
+            outB[j] = f[3];
+            const Floats driven = springDriveLanes (f);
+            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
+        }
+
+        void feed (int j, Floats driven) const noexcept { chain[j] = feedback * delivered[j] + inputGain * driven; }
+    };
+
 #if defined(__AVX__)
     // Two tanks' filters as eight lanes: the high-passes (lanes 0..3, as BiquadLanes
     // lanes 0..3) on a sample while the low-passes (lanes 4..7) take the sample before.
@@ -852,36 +915,18 @@ namespace
     // lanes' states stay as they were), then the outputs, the drive and the chain's input
     // two samples at a time.
     void runFilters (const float (&coefficients)[2][5][4], Biquad* const (&highPasses)[4], Biquad* const (&lowPasses)[4],
-                     const float* const (&inputs)[2], float* const (&outputs)[2], int first, const Floats* delivered,
-                     Floats feedback, Floats inputGain, Floats* chain, int n) noexcept
+                     const FilterEnds& ends, int n) noexcept
     {
         if (n <= 0)
             return;
-        const float* const inA = inputs[0] + first;
-        const float* const inB = inputs[1] + first;
-        float* const outA = outputs[0] + first;
-        float* const outB = outputs[1] + first;
         BiquadLanes hp (coefficients[0], highPasses), lp (coefficients[1], lowPasses);
 
-        // (input A, input B, sum A, sum B), two samples at a time.
         alignas (32) Floats filtered[SpringReverb::kBlockSamples + 1];
         int j = 0;
         for (; j + 2 <= n; j += 2)
-        {
-            const Floats t0 = delivered[j], t1 = delivered[j + 1];
-            const Floats even = shuffleLanes<0, 2, 4, 6> (t0, t1), odd = shuffleLanes<1, 3, 5, 7> (t0, t1);
-            const Floats sums = kOutputGain * ((Floats {} + even) + odd);
-            const Floats in = _mm_unpacklo_ps (loadPair (inA + j), loadPair (inB + j));
-            filtered[j] = shuffleLanes<4, 5, 0, 1> (sums, in);
-            filtered[j + 1] = shuffleLanes<6, 7, 2, 3> (sums, in);
-        }
+            ends.take (j, filtered[j], filtered[j + 1]);
         if (j < n)
-        {
-            const Floats tap = delivered[j];
-            const Floats even = shuffleLanes<0, 1, 0, 2> (tap, tap), odd = shuffleLanes<0, 1, 1, 3> (tap, tap);
-            const Floats sum = kOutputGain * ((Floats {} + even) + odd);
-            filtered[j] = shuffleLanes<4, 5, 2, 3> (sum, Floats { inA[j], inB[j], 0.0f, 0.0f });
-        }
+            filtered[j] = ends.take (j);
 
         // In place: filtered[j] becomes the low-passes' output of sample j.
         SkewedBiquads filters (hp, lp);
@@ -905,90 +950,30 @@ namespace
         hp.keepStates (highPasses);
         lp.keepStates (lowPasses);
 
-        const auto feed = [&] (int k, Floats driven) noexcept
-        {
-            chain[k] = feedback * delivered[k] + inputGain * driven;
-        };
         for (j = 0; j + 2 <= n; j += 2)
-        {
-            const Floats f0 = filtered[j], f1 = filtered[j + 1];
-            const Floats out = shuffleLanes<2, 6, 3, 7> (f0, f1);
-            storePair (outA + j, out);
-            storeHighPair (outB + j, out);
-
-            const Floats driven = springDriveLanes (shuffleLanes<0, 1, 4, 5> (f0, f1));
-            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
-            feed (j + 1, shuffleLanes<2, 2, 3, 3> (driven, driven));
-        }
+            ends.give (j, filtered[j], filtered[j + 1]);
         if (j < n)
-        {
-            const Floats f0 = filtered[j];
-            outA[j] = f0[2];
-            outB[j] = f0[3];
-            const Floats driven = springDriveLanes (f0);
-            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
-        }
+            ends.give (j, filtered[j]);
     }
 #else
     // Two tanks' filters and drive over a stretch: in lanes 0 and 1 the inputs through the
     // input filters, in lanes 2 and 3 the sum of each tank's springs through the output
-    // filters; then the chain's input.
+    // filters; then the chain's input. Two samples at a time.
     void runFilters (const float (&coefficients)[2][5][4], Biquad* const (&highPasses)[4], Biquad* const (&lowPasses)[4],
-                     const float* const (&inputs)[2], float* const (&outputs)[2], int first, const Floats* delivered,
-                     Floats feedback, Floats inputGain, Floats* chain, int n) noexcept
+                     const FilterEnds& ends, int n) noexcept
     {
-        // In locals, which the stores cannot alias.
-        const float* const inA = inputs[0] + first;
-        const float* const inB = inputs[1] + first;
-        float* const outA = outputs[0] + first;
-        float* const outB = outputs[1] + first;
         BiquadLanes hp (coefficients[0], highPasses), lp (coefficients[1], lowPasses);
-
-        const auto filter = [&] (int j) noexcept
-        {
-            const Floats tap = delivered[j];
-            const Floats even = shuffleLanes<0, 1, 0, 2> (tap, tap), odd = shuffleLanes<0, 1, 1, 3> (tap, tap);
-            const Floats sum = kOutputGain * ((Floats {} + even) + odd);
-            const Floats in { inA[j], inB[j], 0.0f, 0.0f };
-
-            const Floats filtered = lp.process (hp.process (shuffleLanes<4, 5, 2, 3> (sum, in)));
-            outA[j] = filtered[2];
-            outB[j] = filtered[3];
-            return filtered;
-        };
-
-        // The chain's input: the taps fed back and the driven inputs, a tank's to both its
-        // springs. The drive takes two samples at once.
-        const auto feed = [&] (int j, Floats driven) noexcept
-        {
-            chain[j] = feedback * delivered[j] + inputGain * driven;
-        };
-
         int j = 0;
         for (; j + 2 <= n; j += 2)
         {
-            // The same for two samples at once, their inputs and sums gathered and their
-            // outputs stored in pairs: (A j, B j, A j + 1, B j + 1).
-            const Floats t0 = delivered[j], t1 = delivered[j + 1];
-            const Floats even = shuffleLanes<0, 2, 4, 6> (t0, t1), odd = shuffleLanes<1, 3, 5, 7> (t0, t1);
-            const Floats sums = kOutputGain * ((Floats {} + even) + odd);
-            const Floats in = _mm_unpacklo_ps (loadPair (inA + j), loadPair (inB + j));
-
-            const Floats f0 = lp.process (hp.process (shuffleLanes<4, 5, 0, 1> (sums, in)));
-            const Floats f1 = lp.process (hp.process (shuffleLanes<6, 7, 2, 3> (sums, in)));
-            const Floats out = shuffleLanes<2, 6, 3, 7> (f0, f1);
-            storePair (outA + j, out);
-            storeHighPair (outB + j, out);
-
-            const Floats driven = springDriveLanes (shuffleLanes<0, 1, 4, 5> (f0, f1));
-            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
-            feed (j + 1, shuffleLanes<2, 2, 3, 3> (driven, driven));
+            Floats x0, x1;
+            ends.take (j, x0, x1);
+            const Floats f0 = lp.process (hp.process (x0));
+            const Floats f1 = lp.process (hp.process (x1));
+            ends.give (j, f0, f1);
         }
         if (j < n)
-        {
-            const Floats driven = springDriveLanes (filter (j));
-            feed (j, shuffleLanes<0, 0, 1, 1> (driven, driven));
-        }
+            ends.give (j, lp.process (hp.process (ends.take (j))));
         hp.keepStates (highPasses);
         lp.keepStates (lowPasses);
     }
@@ -1290,7 +1275,7 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         if constexpr (NumTanks == 1)
             runSkewedFilters (filters, inputs[0] + first, outputs[0] + first, delivered, taps.feedback, taps.inputGain, chain, n);
         else
-            runFilters (setup.filters, highPasses, lowPasses, inputs, outputs, first, delivered, taps.feedback, taps.inputGain, chain, n);
+            runFilters (setup.filters, highPasses, lowPasses, FilterEnds (inputs, outputs, first, delivered, taps.feedback, taps.inputGain, chain), n);
 
         if constexpr (NumTanks == 1)
             runSkewedAllpassChain (state, gain, chain, n);
