@@ -662,19 +662,6 @@ namespace
         }
     };
 
-    // Sections first to last of the chain on the lanes' inputs u, in place.
-    template <std::size_t NumSections>
-    inline Floats allpassSections (Floats (&state)[NumSections], const Floats (&gain)[NumSections], Floats u) noexcept
-    {
-        for (std::size_t s = 0; s < NumSections; ++s)
-        {
-            const Floats y = state[s] - gain[s] * u;
-            state[s] = u + gain[s] * y;
-            u = y;
-        }
-        return u;
-    }
-
     constexpr std::size_t kNumAllpass = SpringReverb::kNumAllpass;
 
     // Rows of four lanes laid out in memory, 16-byte aligned, read where they lie.
@@ -683,7 +670,7 @@ namespace
     template <std::size_t NumRows>
     inline const FloatRow* rowsOf (const float (&rows)[NumRows][4]) noexcept { return reinterpret_cast<const FloatRow*> (rows); }
 
-    // One section of the chain on the lanes' input u, as allpassSections.
+    // One section of the chain on the lanes' input u, as process does it.
     inline Floats allpassSection (Floats& state, Floats g, Floats u) noexcept
     {
         const Floats y = state - g * u;
@@ -695,7 +682,7 @@ namespace
 
     // A sample through the chain with section k's state in r[1 + k].
     template <std::size_t... Section>
-    inline Floats chainSample (Floats (&r)[kChainRegisters], const FloatRow* gain, Floats u, std::index_sequence<Section...>) noexcept
+    __attribute__ ((always_inline)) inline Floats chainSample (Floats (&r)[kChainRegisters], const FloatRow* gain, Floats u, std::index_sequence<Section...>) noexcept
     {
         ((u = allpassSection (r[1 + Section], gain[Section], u)), ...);
         return u;
@@ -707,7 +694,7 @@ namespace
     // place a sample and come round after 13 samples. The compilers do not find this
     // on their own, hence the instructions are written out: the operations of
     // allpassSection, y = state - g u into state, then u + g y into in.
-    inline void allpassTurning (Floats& in, Floats& state, const FloatRow& g) noexcept
+    __attribute__ ((always_inline)) inline void allpassTurning (Floats& in, Floats& state, const FloatRow& g) noexcept
     {
         Floats t;
         asm ("movaps %[in], %[t]\n\t"
@@ -724,7 +711,7 @@ namespace
     // r[(Free + 1 + k) % 13]; its output is left in r[(Free + 12) % 13], the next
     // sample's Free.
     template <std::size_t Free, std::size_t... Section>
-    inline void turnedSample (Floats (&r)[kChainRegisters], const FloatRow* gain, Floats* chain, std::index_sequence<Section...>) noexcept
+    __attribute__ ((always_inline)) inline void turnedSample (Floats (&r)[kChainRegisters], const FloatRow* gain, Floats* chain, std::index_sequence<Section...>) noexcept
     {
         r[Free] = *chain;
         (allpassTurning (r[(Free + Section) % kChainRegisters], r[(Free + 1 + Section) % kChainRegisters], gain[Section]), ...);
@@ -733,18 +720,18 @@ namespace
 
     // 13 samples, the registers turning all the way round.
     template <std::size_t... Step>
-    inline void turnedSamples (Floats (&r)[kChainRegisters], const FloatRow* gain, Floats* chain, std::index_sequence<Step...>) noexcept
+    __attribute__ ((always_inline)) inline void turnedSamples (Floats (&r)[kChainRegisters], const FloatRow* gain, Floats* chain, std::index_sequence<Step...>) noexcept
     {
         (turnedSample<(kChainRegisters - Step) % kChainRegisters> (r, gain, chain + Step, std::make_index_sequence<kNumAllpass>()), ...);
     }
 #endif
 
-    // Every lane of two tanks through the whole chain, sample by sample, in place; the
-    // states in and out of the tanks' fields (tank A's springs in lanes 0 and 1, B's in
-    // 2 and 3). Without three-operand instructions 13 samples at a time, turning. (With
+    // Every lane of one or two tanks through the whole chain, sample by sample, in place;
+    // the states in and out of the tanks' fields (tank A's springs in lanes 0 and 1, B's
+    // in 2 and 3; for one tank lanes 2 and 3 idle). Without three-operand instructions 13 samples at a time, turning. (With
     // AVX, eight lanes with the chain's second half a sample behind its first took fewer
     // instructions but longer: each sample then waits for the whole first half of the
-    // one before.) Out of line, as inlined the states' addresses were worked out ahead of
+    // one before; so did one tank's chain with its second half in lanes 2 and 3.) Out of line, as inlined the states' addresses were worked out ahead of
     // the stretches and kept on the stack.
     using AllpassStates = std::array<std::array<float, 2>, kNumAllpass>;
 
@@ -757,11 +744,17 @@ namespace
     inline Floats highOf (Octs v) noexcept { return _mm256_extractf128_ps (v, 1); }
 #endif
 
-    __attribute__ ((noinline)) void runAllpassChain (AllpassStates& statesA, AllpassStates& statesB, const FloatRow* gain, Floats* chain, int n) noexcept
+    template <std::size_t NumTanks>
+    __attribute__ ((noinline)) void runAllpassChain (AllpassStates* const (&states)[NumTanks], const FloatRow* gain, Floats* chain, int n) noexcept
     {
         Floats r[kChainRegisters];
         for (std::size_t k = 0; k < kNumAllpass; ++k)
-            r[1 + k] = loadTwoPairs (statesA[k].data(), statesB[k].data());
+        {
+            if constexpr (NumTanks == 2)
+                r[1 + k] = loadTwoPairs ((*states[0])[k].data(), (*states[1])[k].data());
+            else
+                r[1 + k] = loadPair ((*states[0])[k].data());
+        }
         int j = 0;
 #if ! defined(__AVX__)
         for (constexpr int round = static_cast<int> (kChainRegisters); j + round <= n; j += round)
@@ -771,47 +764,9 @@ namespace
             chain[j] = chainSample (r, gain, chain[j], std::make_index_sequence<kNumAllpass>());
         for (std::size_t k = 0; k < kNumAllpass; ++k)
         {
-            storePair (statesA[k].data(), r[1 + k]);
-            storeHighPair (statesB[k].data(), r[1 + k]);
-        }
-    }
-
-    // The same for the two springs of one tank in lanes 0 and 1, with all four lanes at
-    // work: lanes 0 and 1 run the first half of the chain on a sample while lanes 2 and 3
-    // run the second half on the sample before. The first sample has no second half to
-    // run beside it, the last one no first half: those lanes' states stay as they were.
-    // skewedGain holds sections s and s + 6 side by side.
-    inline void runSkewedAllpassChain (Floats (&state)[kNumAllpass], const Floats (&skewedGain)[kNumAllpass / 2], Floats* chain, int n) noexcept
-    {
-        constexpr std::size_t half = kNumAllpass / 2;
-        Floats skewed[half], before[half];
-        for (std::size_t s = 0; s < half; ++s)
-            skewed[s] = shuffleLanes<0, 1, 4, 5> (state[s], state[half + s]);
-        const Floats idle {};
-
-        for (std::size_t s = 0; s < half; ++s)
-            before[s] = skewed[s];
-        Floats u = allpassSections (skewed, skewedGain, shuffleLanes<0, 1, 4, 5> (chain[0], idle));
-        for (std::size_t s = 0; s < half; ++s)
-            skewed[s] = shuffleLanes<0, 1, 6, 7> (skewed[s], before[s]);
-
-        for (int j = 1; j < n; ++j)
-        {
-            u = allpassSections (skewed, skewedGain, shuffleLanes<0, 1, 4, 5> (chain[j], u));
-            chain[j - 1] = shuffleLanes<2, 3, 2, 3> (u, u);
-        }
-
-        for (std::size_t s = 0; s < half; ++s)
-            before[s] = skewed[s];
-        u = allpassSections (skewed, skewedGain, shuffleLanes<4, 5, 0, 1> (u, idle));
-        for (std::size_t s = 0; s < half; ++s)
-            skewed[s] = shuffleLanes<0, 1, 6, 7> (before[s], skewed[s]);
-        chain[n - 1] = shuffleLanes<2, 3, 2, 3> (u, u);
-
-        for (std::size_t s = 0; s < half; ++s)
-        {
-            state[s] = shuffleLanes<0, 1, 4, 5> (skewed[s], idle);
-            state[half + s] = shuffleLanes<2, 3, 4, 5> (skewed[s], idle);
+            storePair ((*states[0])[k].data(), r[1 + k]);
+            if constexpr (NumTanks == 2)
+                storeHighPair ((*states[1])[k].data(), r[1 + k]);
         }
     }
 
@@ -1169,16 +1124,9 @@ void SpringReverb::layOutLanes (SpringReverb* const (&tank)[NumTanks]) noexcept
     for (std::size_t s = 0; s < kNumAllpass; ++s)
     {
         float* const lanes = setup.gains[s];
+        lanes[0] = lanes[1] = tank[0]->allpassGains[s];
         if constexpr (NumTanks == 2)
-        {
-            lanes[0] = lanes[1] = tank[0]->allpassGains[s];
             lanes[2] = lanes[3] = tank[1]->allpassGains[s];
-        }
-        else if (s < kNumAllpass / 2)
-        {
-            lanes[0] = lanes[1] = tank[0]->allpassGains[s];
-            lanes[2] = lanes[3] = tank[0]->allpassGains[kNumAllpass / 2 + s];
-        }
     }
 
     // Lanes without a spring idle at zero in a ring of one slot.
@@ -1239,18 +1187,10 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         layOutLanes (tank);
     const LaneSetup& setup = tank[0]->laneSetup;
 
-    // One tank's allpass states and gains, a section to a vector, the gains laid out for
-    // the skewed chain: sections s and s + 6 side by side. Two tanks' chain takes its
-    // states from the tanks and its gains where they were laid out.
-    constexpr std::size_t numSkewedGains = kNumAllpass / 2;
-    Floats state[kNumAllpass], gain[numSkewedGains];
-    if constexpr (NumTanks == 1)
-    {
-        for (std::size_t s = 0; s < kNumAllpass; ++s)
-            state[s] = loadPair (tank[0]->allpass[s].data());
-        for (std::size_t s = 0; s < numSkewedGains; ++s)
-            std::memcpy (&gain[s], setup.gains[s], sizeof (gain[s]));
-    }
+    // The allpass chain takes its states from the tanks and its gains where they were laid out.
+    AllpassStates* allpassStates[NumTanks];
+    for (std::size_t t = 0; t < NumTanks; ++t)
+        allpassStates[t] = &tank[t]->allpass;
 
     SpringLine* line[numLanes];
     for (std::size_t t = 0; t < NumTanks; ++t)
@@ -1277,18 +1217,12 @@ void SpringReverb::runTanks (SpringReverb* const (&tanks)[NumTanks], const float
         else
             runFilters (setup.filters, highPasses, lowPasses, FilterEnds (inputs, outputs, first, delivered, taps.feedback, taps.inputGain, chain), n);
 
-        if constexpr (NumTanks == 1)
-            runSkewedAllpassChain (state, gain, chain, n);
-        else
-            runAllpassChain (tank[0]->allpass, tank[1]->allpass, rowsOf (setup.gains), chain, n);
+        runAllpassChain (allpassStates, rowsOf (setup.gains), chain, n);
 
         writeRings (line, chain, n);
     }
 
     taps.putBack();
-    if constexpr (NumTanks == 1)
-        for (std::size_t s = 0; s < kNumAllpass; ++s)
-            storePair (tank[0]->allpass[s].data(), state[s]);
     if constexpr (NumTanks == 1)
         filters.keepStates (highPasses);
 }

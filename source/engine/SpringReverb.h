@@ -96,9 +96,9 @@ private:
 
     // What a block lays out in lanes from the settings alone (filter coefficients, allpass
     // gains, the springs' constants), kept by the first tank for the tanks it was laid out
-    // for: one lane per spring, tank t, spring k in lane 2 t + k, or for one tank its
-    // chain's two halves and its four filters side by side. Laid out again when the rate,
-    // a loop setting or the partner changes.
+    // for: one lane per spring, tank t, spring k in lane 2 t + k, and for one tank its
+    // four filters side by side. Laid out again when the rate, a loop setting or the
+    // partner changes.
     struct LaneSetup
     {
         alignas (16) float gains[kNumAllpass][4];
