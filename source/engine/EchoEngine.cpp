@@ -621,17 +621,26 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
     m.outPeak[1] = outPeakR;
 }
 
+constexpr EchoEngine::HeadList EchoEngine::headListOf (int set) noexcept
+{
+    HeadList heads;
+    for (int head = 2; head >= 0; --head)
+        if ((set >> head) & 1)
+            heads.nearest = kHeadDistanceSeconds[head];
+    for (int head = 0; head < 3; ++head)
+        if ((set >> head) & 1)
+            heads.index[heads.count++] = head;
+    return heads;
+}
+
+const EchoEngine::HeadList EchoEngine::kHeadLists[kHeadSets] { headListOf (0), headListOf (1), headListOf (2), headListOf (3),
+                                                             headListOf (4), headListOf (5), headListOf (6), headListOf (7) };
+
 template <bool Dual>
 void EchoEngine::processShape (float* samplesL, float* samplesR, int numSamples, const BlockSetup& b, BlockShape shape,
                                BlockMeasures& m) noexcept
 {
-    HeadList heads;
-    for (int head = 2; head >= 0; --head)
-        if (b.mode.head (head))
-            heads.nearest = kHeadDistanceSeconds[head];
-    for (int head = 0; head < 3; ++head)
-        if (b.mode.head (head))
-            heads.index[heads.count++] = head;
+    const HeadList& heads = headsOf (b.mode);
 
     for (int first = 0; first < numSamples;)
     {

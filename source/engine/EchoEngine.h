@@ -86,10 +86,19 @@ private:
     // The heads a block reads, in order.
     struct HeadList
     {
-        int index[3];
+        int index[3] {};
         int count = 0;
         double nearest = 0.0;   // the shortest distance among them
     };
+
+    // The list for each set of heads, bit k for head k.
+    static constexpr int kHeadSets = 8;
+    static constexpr HeadList headListOf (int set) noexcept;
+    static const HeadList kHeadLists[kHeadSets];
+    static const HeadList& headsOf (const ModeInfo& mode) noexcept
+    {
+        return kHeadLists[int (mode.head1) | int (mode.head2) << 1 | int (mode.head3) << 2];
+    }
 
     // A block is worked through in chunks, stage by stage over each chunk: first all that
     // does not depend on the audio (speeds, stamps, where the heads read, the random
