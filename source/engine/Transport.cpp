@@ -20,10 +20,6 @@ namespace
     constexpr double kRippleHz = 31.0;
     constexpr double kWowDepth = 0.0016, kFlutterDepth = 0.0007, kRippleDepth = 0.00025;
 
-    double wowIncrementFor (float drift, double sampleRate) noexcept
-    {
-        return (TapeMotion::kWowHz + TapeMotion::kWowDriftHz * drift) / sampleRate;
-    }
 }
 
 SpeedTarget targetSpeed (const EngineParams& p) noexcept
@@ -165,34 +161,8 @@ void TapeTransport::followHostPosition (const EngineParams& p) noexcept
     lfoPhase = phase;
 }
 
-void TapeMotion::updateDrift (XorShift32& rng) noexcept
+void TapeMotion::syncDriftSines() noexcept
 {
-    const double u1 = rng.next();
-    wowDrift = std::clamp ((float) (wowDrift + 0.02 * (u1 - 0.05 * wowDrift)), -1.0f, 1.0f);
-    const double u2 = rng.next();
-    flutterNoise = (float) (0.995 * flutterNoise + 0.005 * u2);
-
-    wowIncrement = wowIncrementFor (wowDrift, sampleRate);
-#if KELO_DOUBLE_QUADS
-    // The six sines of the phases and the wow's step's two through two series of four; the
-    // flutter's and ripple's steps stand (they follow the rate only).
-    if (phasesWithinATurn && sameBits (flutterIncrement, flutterSine.syncedIncrement)
-        && sameBits (rippleIncrement, rippleSine.syncedIncrement))
-    {
-        const DoubleQuad wowFlutter = sinOfQuarterTurn (
-            quarterTurnsWithinATurn (DoubleQuad { wowPhase, wowPhase + 0.25, flutterPhase, flutterPhase + 0.25 }));
-        const DoubleQuad rippleWowStep = sinOfQuarterTurn (
-            quarterTurnsWithinATurn (DoubleQuad { ripplePhase, ripplePhase + 0.25, wowIncrement, 0.5 * wowIncrement }));
-        wowSine.s = wowFlutter[0];
-        wowSine.c = wowFlutter[1];
-        flutterSine.s = wowFlutter[2];
-        flutterSine.c = wowFlutter[3];
-        rippleSine.s = rippleWowStep[0];
-        rippleSine.c = rippleWowStep[1];
-        wowSine.takeStep (wowIncrement, rippleWowStep[2], rippleWowStep[3]);
-        return;
-    }
-#endif
     if (phasesWithinATurn)
     {
         wowSine.syncWithinATurn (wowPhase, wowIncrement);
@@ -206,6 +176,14 @@ void TapeMotion::updateDrift (XorShift32& rng) noexcept
         rippleSine.sync (ripplePhase, rippleIncrement);
     }
 }
+
+#if ! KELO_DOUBLE_QUADS
+void TapeMotion::updateDrift (XorShift32& rng) noexcept
+{
+    drawDrift (rng);
+    syncDriftSines();
+}
+#endif
 
 void TapeDropouts::decide (float wear, double fs, XorShift32& rng) noexcept
 {

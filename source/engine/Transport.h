@@ -157,8 +157,50 @@ protected:
         return lastPower;
     }
 
+    static double wowIncrementFor (float drift, double fs) noexcept { return (kWowHz + kWowDriftHz * drift) / fs; }
+
     // Two random draws: the wow's drift and the flutter's noise; resynchronises the sines.
+#if KELO_DOUBLE_QUADS
+    // Inline where the sines go through series of four: a short block does it on its first sample.
+    KELO_ALWAYS_INLINE void updateDrift (XorShift32& rng) noexcept
+    {
+        drawDrift (rng);
+        // The six sines of the phases and the wow's step's two through two series of four; the
+        // flutter's and ripple's steps stand (they follow the rate only).
+        if (phasesWithinATurn && sameBits (flutterIncrement, flutterSine.syncedIncrement)
+            && sameBits (rippleIncrement, rippleSine.syncedIncrement))
+        {
+            const DoubleQuad wowFlutter = sinOfQuarterTurn (
+                quarterTurnsWithinATurn (DoubleQuad { wowPhase, wowPhase + 0.25, flutterPhase, flutterPhase + 0.25 }));
+            const DoubleQuad rippleWowStep = sinOfQuarterTurn (
+                quarterTurnsWithinATurn (DoubleQuad { ripplePhase, ripplePhase + 0.25, wowIncrement, 0.5 * wowIncrement }));
+            wowSine.s = wowFlutter[0];
+            wowSine.c = wowFlutter[1];
+            flutterSine.s = wowFlutter[2];
+            flutterSine.c = wowFlutter[3];
+            rippleSine.s = rippleWowStep[0];
+            rippleSine.c = rippleWowStep[1];
+            wowSine.takeStep (wowIncrement, rippleWowStep[2], rippleWowStep[3]);
+            return;
+        }
+        syncDriftSines();
+    }
+#else
     void updateDrift (XorShift32& rng) noexcept;
+#endif
+
+    // The draws of a drift update and the wow's step they give.
+    void drawDrift (XorShift32& rng) noexcept
+    {
+        const double u1 = rng.next();
+        wowDrift = std::clamp ((float) (wowDrift + 0.02 * (u1 - 0.05 * wowDrift)), -1.0f, 1.0f);
+        const double u2 = rng.next();
+        flutterNoise = (float) (0.995 * flutterNoise + 0.005 * u2);
+        wowIncrement = wowIncrementFor (wowDrift, sampleRate);
+    }
+
+    // The syncs of a drift update, a pair of sines for each rotor.
+    void syncDriftSines() noexcept;
 
     // Advances the LFO by one sample; a new period draws its random level.
     float nextLfo (XorShift32& rng) noexcept
