@@ -57,6 +57,7 @@ void EchoEngine::prepare (double newSampleRate)
     rng.seed (XorShift32::kDefaultSeed);
     transport.reset();
     gains.reset();
+    gainsSitStill = false;
 
     recordMeanSquare = 0.0f;
     recordCoef = onePoleCoefficient (kRecordLevelSeconds, sampleRate);
@@ -82,6 +83,7 @@ KELO_ALWAYS_INLINE const EchoEngine::BlockSetup& EchoEngine::beginBlock() noexce
         std::memcpy (&settingsMadeFor, &params, sizeof (EngineParams));
         settingsRate = sampleRate;
         settingsMade = true;
+        gainsSitStill = false;
     }
     const BlockSetup& b = settingsSetup;
 
@@ -96,6 +98,7 @@ KELO_ALWAYS_INLINE const EchoEngine::BlockSetup& EchoEngine::beginBlock() noexce
     {
         transport.snapToTarget();
         gains.value = b.targets;
+        gainsSitStill = false;
         firstBlock = false;
     }
 
@@ -312,7 +315,9 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
 
     // The gains draw nothing: they glide apart from the loop, unless they sit still.
     SmoothedGains mix = gains;
-    if (mix.settled (b.targets))
+    if (gainsSitStill)
+        c.mix = &settledGains;
+    else if (mix.settled (b.targets))
     {
         // Filled once for as long as they sit at the same values, to the bit.
         if (! (settledGainsFilled && std::memcmp (&settledGainsFor, &mix.value, sizeof (MixGains)) == 0))
@@ -321,6 +326,7 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
             settledGainsFor = mix.value;
             settledGainsFilled = true;
         }
+        gainsSitStill = true;
         c.mix = &settledGains;
     }
     else

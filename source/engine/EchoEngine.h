@@ -200,6 +200,9 @@ private:
     ChunkGains settledGains;
     MixGains settledGainsFor;
     bool settledGainsFilled = false;
+    // The gains sat still in the last chunk, and settledGains holds them: with the same
+    // targets and coefficients (the same settings and rate) they still do.
+    bool gainsSitStill = false;
 
     // process in the build compiled here.
     void runBlock (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept;
