@@ -89,9 +89,14 @@ KELO_ALWAYS_INLINE const EchoEngine::BlockSetup& EchoEngine::beginBlock() noexce
 
     transport.beginBlock (params, b.wear, sampleRate, sameSettings);
     // The filters follow the settings and the speed: with both as they were, they stand.
-    const float speed = (float) transport.smoothedSpeed();
-    if (! (sameSettings && sameBits (speed, filterSpeed)))
-        updateFilters (b.wear, speed);
+    // The speed is a function of log2Speed alone: with that as it was, so is the speed.
+    if (! (sameSettings && sameBits (transport.log2Speed, filterLog2Speed)))
+    {
+        const float speed = (float) transport.smoothedSpeed();
+        if (! (sameSettings && sameBits (speed, filterSpeed)))
+            updateFilters (b.wear, speed);
+        filterLog2Speed = transport.log2Speed;
+    }
     transport.updateSpinUp (params.power);
 
     if (firstBlock)

@@ -175,6 +175,7 @@ private:
     std::optional<ToneKey> filterKey;   // empty until the first design after preparing
     LastResult<ToneKey, ToneSettings> toneKeyOf;
     float filterSpeed = 0.0f;   // the speed of the last filter update
+    double filterLog2Speed = 0.0;   // the transport's log2Speed filterSpeed was last checked for
 
     // The block set-up's library calls, for the settings they were last made for.
     LastResult<float, float, int> feedbackFor;
