@@ -726,13 +726,6 @@ namespace
     }
 #endif
 
-    // Every lane of one or two tanks through the whole chain, sample by sample, in place;
-    // the states in and out of the tanks' fields (tank A's springs in lanes 0 and 1, B's
-    // in 2 and 3; for one tank lanes 2 and 3 idle). Without three-operand instructions 13 samples at a time, turning. (With
-    // AVX, eight lanes with the chain's second half a sample behind its first took fewer
-    // instructions but longer: each sample then waits for the whole first half of the
-    // one before; so did one tank's chain with its second half in lanes 2 and 3.) Out of line, as inlined the states' addresses were worked out ahead of
-    // the stretches and kept on the stack.
     using AllpassStates = std::array<std::array<float, 2>, kNumAllpass>;
 
 #if defined(__AVX__)
@@ -744,6 +737,14 @@ namespace
     inline Floats highOf (Octs v) noexcept { return _mm256_extractf128_ps (v, 1); }
 #endif
 
+    // Every lane of one or two tanks through the whole chain, sample by sample, in place;
+    // the states in and out of the tanks' fields (tank A's springs in lanes 0 and 1, B's
+    // in 2 and 3; for one tank lanes 2 and 3 idle). Without three-operand instructions 13
+    // samples at a time, turning. (With AVX, eight lanes with the chain's second half a
+    // sample behind its first took fewer instructions but longer: each sample then waits
+    // for the whole first half of the one before; so did one tank's chain with its second
+    // half in lanes 2 and 3.) Out of line, as inlined the states' addresses were worked out
+    // ahead of the stretches and kept on the stack.
     template <std::size_t NumTanks>
     __attribute__ ((noinline)) void runAllpassChain (AllpassStates* const (&states)[NumTanks], const FloatRow* gain, Floats* chain, int n) noexcept
     {
