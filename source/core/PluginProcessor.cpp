@@ -63,13 +63,14 @@ void KeloTapeEchoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
 namespace
 {
-// A sequentially consistent store costs a full fence; a value that stands still (the
-// tape speed, the note, a silent meter) is not stored again.
+// Each readout is read on its own, so a release store is enough: on x86 a plain store,
+// where a sequentially consistent one costs a full fence, several a block. A value that
+// stands still (the tape speed, the note, a silent meter) is not stored again.
 template <typename T>
 void publish (std::atomic<T>& to, T value) noexcept
 {
     if (! (to.load (std::memory_order_relaxed) == value))
-        to.store (value);
+        to.store (value, std::memory_order_release);
 }
 } // namespace
 
