@@ -435,13 +435,20 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
     float* const recorded = c.recorded;
     float* const levelsSquared = c.levelsSquared;
 
-    for (int j = 0; j < n; ++j)
+    if constexpr (Dual)
     {
-        played[j * voiceCount] = c.hissL[j] + c.sumL[j];
-        if (Dual)
+        for (int j = 0; j < n; ++j)
+        {
+            played[j * 2] = c.hissL[j] + c.sumL[j];
             played[j * 2 + 1] = c.hissR[j] + c.sumR[j];
+        }
+        playback.run<2> (voices, played, echoes, n);
     }
-    playback.run<voiceCount> (voices, played, Dual ? echoes : c.yL, n);
+    else
+    {
+        // One voice sums its hiss and head sum as they enter the sections.
+        playback.run (voices, c.hissL, c.sumL, c.yL, n);
+    }
 
     bool overload = m.overload;
     int j = 0;

@@ -101,6 +101,8 @@ public:
     static Lanes layOut (const EchoVoice* voices) noexcept;
     static void handBack (const Lanes& lanes, EchoVoice* voices) noexcept;
     static void run (Lanes& lanes, const float* in, float* out, int n) noexcept;
+    // One voice whose input is in[t] + plus[t], summed as it enters.
+    static void run (Lanes& lanes, const float* in, const float* plus, float* out, int n) noexcept;
 
 private:
     // Section k sits in vector k % kVectors, in lane group k / kVectors (a group is one
@@ -196,8 +198,10 @@ public:
     };
 
 private:
-    template <typename Timed>
-    static void runTimed (Lanes& lanes, const float* in, float* out, int n) noexcept;
+    template <bool Summed>
+    static void runSized (Lanes& lanes, const float* in, const float* plus, float* out, int n) noexcept;
+    template <typename Timed, bool Summed>
+    static void runTimed (Lanes& lanes, const float* in, const float* plus, float* out, int n) noexcept;
 
     // Rows to columns.
     static void transpose (FloatLanes (&r)[4]) noexcept
@@ -297,9 +301,17 @@ private:
             y[i] = next[i];
     }
 
-    static FloatLanes inputAt (const float* in, int t) noexcept
+    template <bool Summed>
+    static FloatLanes inputAt (const float* in, const float* plus, int t) noexcept
     {
-        if constexpr (Voices == 2)
+        static_assert (! (Summed && Voices == 2), "a summed input has one voice");
+        if constexpr (Summed)
+        {
+            FloatLanes v {};
+            v[0] = in[t] + plus[t];
+            return v;
+        }
+        else if constexpr (Voices == 2)
         {
             return loadTwoLanes (in + 2 * t);
         }
@@ -355,18 +367,31 @@ void PlaybackPipeline<Voices>::run (EchoVoice* voices, const float* in, float* o
 template <int Voices>
 void PlaybackPipeline<Voices>::run (Lanes& lanes, const float* in, float* out, int n) noexcept
 {
+    runSized<false> (lanes, in, nullptr, out, n);
+}
+
+template <int Voices>
+void PlaybackPipeline<Voices>::run (Lanes& lanes, const float* in, const float* plus, float* out, int n) noexcept
+{
+    runSized<true> (lanes, in, plus, out, n);
+}
+
+template <int Voices>
+template <bool Summed>
+void PlaybackPipeline<Voices>::runSized (Lanes& lanes, const float* in, const float* plus, float* out, int n) noexcept
+{
     if (n <= 0)
         return;
 
     if (n >= kDeepFrom)
-        runTimed<Deep> (lanes, in, out, n);
+        runTimed<Deep, Summed> (lanes, in, plus, out, n);
     else
-        runTimed<Shallow> (lanes, in, out, n);
+        runTimed<Shallow, Summed> (lanes, in, plus, out, n);
 }
 
 template <int Voices>
-template <typename Timed>
-void PlaybackPipeline<Voices>::runTimed (Lanes& lanes, const float* in, float* out, int n) noexcept
+template <typename Timed, bool Summed>
+void PlaybackPipeline<Voices>::runTimed (Lanes& lanes, const float* in, const float* plus, float* out, int n) noexcept
 {
     // Worked on in a copy of their own, which the outputs cannot alias, value by value so
     // that it stays in registers; only the states change.
@@ -389,23 +414,26 @@ void PlaybackPipeline<Voices>::runTimed (Lanes& lanes, const float* in, float* o
     {
         for (int i = 0; i < kVectors; ++i)
             masks[i] = maskOf (kRunMasks.reached[t][i]);
-        step<Timed, true> (s, y, inputAt (in, t), masks);
+        step<Timed, true> (s, y, inputAt<Summed> (in, plus, t), masks);
     }
     for (; t < n; ++t)
     {
-        step<Timed, false> (s, y, inputAt (in, t), masks);
+        step<Timed, false> (s, y, inputAt<Summed> (in, plus, t), masks);
         output (out, t - kLag, y[kVectors - 1]);
     }
-    // Draining: the earlier sections are past the run.
+    // Draining: the earlier sections are past the run. A count known here unrolls it,
+    // each step with its own masks.
     if (n >= kLag)
     {
-        for (; t < n + kLag; ++t)
+#pragma GCC unroll 8
+        for (int d = 0; d < kLag; ++d)
         {
             for (int i = 0; i < kVectors; ++i)
-                masks[i] = maskOf (kRunMasks.draining[t - n][i]);
+                masks[i] = maskOf (kRunMasks.draining[d][i]);
             step<Timed, true> (s, y, FloatLanes {}, masks);
-            output (out, t - kLag, y[kVectors - 1]);
+            output (out, n + d - kLag, y[kVectors - 1]);
         }
+        t = n + kLag;
     }
     for (; t < n + kLag; ++t)
     {
@@ -449,16 +477,29 @@ public:
     void run (EchoVoice* voices, const float* in, float* out, int n) noexcept
     {
 #if KELO_PIPELINE_LANES
-        auto& lanes = lanesOf<Voices>();
         if (keptVoices != Voices)
-        {
-            handBack (voices);
-            lanes = PlaybackPipeline<Voices>::layOut (voices);
-            keptVoices = Voices;
-        }
-        PlaybackPipeline<Voices>::run (lanes, in, out, n);
+            keep<Voices> (voices);
+        PlaybackPipeline<Voices>::run (lanesOf<Voices>(), in, out, n);
 #else
         PlaybackPipeline<Voices>::run (voices, in, out, n);
+#endif
+    }
+
+    // One voice whose input is in[j] + plus[j], without a run of the sums in between.
+    void run (EchoVoice* voices, const float* in, const float* plus, float* out, int n) noexcept
+    {
+#if KELO_PIPELINE_LANES
+        if (keptVoices != 1)
+            keep<1> (voices);
+        PlaybackPipeline<1>::run (one, in, plus, out, n);
+#else
+        for (int j = 0; j < n; ++j)
+        {
+            float x = in[j] + plus[j];
+            for (int section : EchoVoice::kPlaybackOrder)
+                x = voices[0].biquads[section].process (x);
+            out[j] = x;
+        }
 #endif
     }
 
@@ -549,6 +590,15 @@ private:
     PlaybackPipeline<2>::Lanes two;
     SectionLanes highPasses;
     bool highPassesKept = false;
+
+    // Rarely: out of the way of the runs.
+    template <int Voices>
+    __attribute__ ((noinline)) void keep (EchoVoice* voices) noexcept
+    {
+        handBack (voices);
+        lanesOf<Voices>() = PlaybackPipeline<Voices>::layOut (voices);
+        keptVoices = Voices;
+    }
 
     template <int Voices>
     auto& lanesOf() noexcept

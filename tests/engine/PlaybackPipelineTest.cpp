@@ -95,7 +95,8 @@ TEST (PlaybackPipeline, MatchesTheSectionsRunOneAfterTheOtherForEveryRunLength)
 // reset, and come back to the voices bit for bit. After the playback sections, the output
 // high-passes on a mix and the record high-passes on the playback run side by side as the
 // engine runs them: a mono run leaves the right output's state, one voice the second record
-// high-pass's.
+// high-pass's. Some one-voice runs take their input as two runs to be summed, as the engine's
+// hiss and head sum.
 TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesignsAndResets)
 {
     enum Between { nothing, redesign, reset };
@@ -103,11 +104,12 @@ TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesigns
     {
         int voices, n;
         Between before;
-        bool mono = false;
+        bool mono = false, summed = false;
     };
-    const Run runs[] { { 1, 16, nothing }, { 1, 64, nothing, true }, { 2, 16, nothing }, { 2, 5, nothing }, { 1, 3, nothing },
-                       { 1, 40, redesign }, { 2, 64, nothing }, { 2, 16, redesign }, { 1, 16, reset, true }, { 2, 7, nothing },
-                       { 1, 9, nothing, true }, { 2, 64, reset }, { 1, 64, nothing } };
+    const Run runs[] { { 1, 16, nothing, false, true }, { 1, 64, nothing, true }, { 2, 16, nothing }, { 2, 5, nothing },
+                       { 1, 3, nothing },           { 1, 40, redesign, false, true }, { 2, 64, nothing }, { 2, 16, redesign },
+                       { 1, 16, reset, true },      { 1, 1, nothing, false, true }, { 2, 7, nothing }, { 1, 9, nothing, true, true },
+                       { 2, 64, reset },            { 1, 64, nothing, false, true }, { 1, 64, nothing } };
 
     EchoVoice piped[2] { makeVoice (0), makeVoice (1) };
     EchoVoice plain[2] { piped[0], piped[1] };
@@ -119,7 +121,7 @@ TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesigns
     for (const Run& r : runs)
     {
         SCOPED_TRACE (testing::Message() << "run " << index++ << ": " << r.voices << " voice(s), " << r.n << " samples"
-                                         << (r.mono ? ", mono" : ""));
+                                         << (r.mono ? ", mono" : "") << (r.summed ? ", summed" : ""));
         if (r.before == redesign)
         {
             // The engine hands the states back before it designs the voices anew.
@@ -140,16 +142,24 @@ TEST (PlaybackPipeline, KeptSectionsGoOnLikeTheVoicesOwnThroughSwitchesRedesigns
             kept.forget();
         }
 
-        std::vector<float> in ((std::size_t) (r.n * r.voices)), out (in.size(), -99.0f);
+        std::vector<float> in ((std::size_t) (r.n * r.voices)), plus (in.size(), 0.0f), out (in.size(), -99.0f);
         for (auto& x : in)
             x = 0.5f * (float) rng.next();
-        if (r.voices == 1)
+        if (r.summed)
+            for (auto& x : plus)
+                x = 0.01f * (float) rng.next();
+        if (r.summed)
+            kept.run (piped, in.data(), plus.data(), out.data(), r.n);
+        else if (r.voices == 1)
             kept.run<1> (piped, in.data(), out.data(), r.n);
         else
             kept.run<2> (piped, in.data(), out.data(), r.n);
 
         for (int j = 0; j < r.n * r.voices; ++j)
-            ASSERT_EQ (bitsOf (out[(std::size_t) j]), bitsOf (playPlain (plain[j % r.voices], in[(std::size_t) j]))) << "sample " << j;
+        {
+            const float x = r.summed ? in[(std::size_t) j] + plus[(std::size_t) j] : in[(std::size_t) j];
+            ASSERT_EQ (bitsOf (out[(std::size_t) j]), bitsOf (playPlain (plain[j % r.voices], x))) << "sample " << j;
+        }
 
         std::vector<float> mixed ((std::size_t) (2 * r.n)), filtered (mixed.size(), -99.0f), recorded (mixed.size(), -99.0f);
         for (auto& x : mixed)
