@@ -346,15 +346,7 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
     }
 
     // The reads see only stamps from before the chunk, which are all in place.
-    for (int k = 0; k < heads.count; ++k)
-    {
-        const int head = heads.index[k];
-        const double distance = kHeadDistanceSeconds[head];
-        HeadReads& r = c.heads[k];
-        Tape::Cursor cursor = tape.cursorOf (head);
-        tape.seekRun (cursor, c.newestStamp, distance, n, r.slot, r.fraction);
-        tape.moveCursor (head, cursor);
-    }
+    tape.seekRuns (heads.index, heads.count, kHeadDistanceSeconds, c.newestStamp, n, c.heads);
 
     tape.nextWriteSlots (c.writeSlot, n);
     tape.stampRun (c.stamps, n, position);

@@ -9,6 +9,14 @@
  #include <emmintrin.h>
 #endif
 
+#if defined(__GNUC__) || defined(__clang__)
+ #define KELO_TAPE_INLINE __attribute__ ((always_inline)) inline
+ #define KELO_TAPE_NOINLINE __attribute__ ((noinline))
+#else
+ #define KELO_TAPE_INLINE inline
+ #define KELO_TAPE_NOINLINE
+#endif
+
 namespace keloecho
 {
 
@@ -271,74 +279,41 @@ struct Tape
     // As n locates would.
     void seekRun (Cursor& cursor, const double* newest, double distance, int n, int* slot, float* fractions) const noexcept
     {
+        if (n > 0 && ! walkRun (runSpan (newest, n), cursor, newest, distance, n, slot, fractions))
+            seekRunSlowly (cursor, newest, distance, n, slot, fractions);
+    }
+
+    // seekRun for each of the listed heads from its own cursor, at distances[head], into
+    // reads[k].slot and reads[k].fraction: one call for them all, which works out what
+    // their runs share once and keeps the cursors out of memory between them.
+    template <class Reads>
+    KELO_TAPE_NOINLINE void seekRuns (const int* heads, int count, const double* distances, const double* newest, int n, Reads* reads) noexcept
+    {
         if (n <= 0)
             return;
-
-        const double* const stamp = stamps.data();
-        const std::int64_t edgeSlot = slotBack (writeSlot, 2);
-
-        // From a cursor in the span at or before the first target, every read walks forward
-        // from the one before, and stops before the slot two before the run, which no read
-        // reaches: seek's bounds bind for none, and where no slot wraps between the cursor
-        // and that slot, the walk is a plain one.
-        if (cursor.index >= writeCount + n + 2 - size && cursor.index <= writeCount - 4 && cursor.slot <= edgeSlot
-            && stamp[cursor.slot] <= newest[0] - distance && newest[n - 1] - distance < stamp[edgeSlot])
+        const RunSpan span = runSpan (newest, n);
+        unsigned slowly = 0;   // the heads the plain walk does not hold for, after the others
+        for (int k = 0; k < count; ++k)
         {
-            std::int64_t s = cursor.slot;
-#if defined(__SSE2__)
-            const __m128d d = _mm_set1_pd (distance);
-            const __m128i ramp = _mm_set_epi32 (4, 3, 2, 1);
-#endif
-            for (int j = 0; j < n;)
+            const auto h = static_cast<std::size_t> (heads[k]);
+            Cursor cursor { headPos[h], headSlot[h] };
+            if (walkRun (span, cursor, newest, distances[h], n, reads[k].slot, reads[k].fraction))
             {
-#if defined(__SSE2__)
-                // Mostly the walk moves one slot a read: four reads at a time lie in the four
-                // slots after s where each of those stamps is at or before its read's target
-                // and the stamp after it is beyond.
-                if (j + 4 <= n && s + 5 <= edgeSlot)
-                {
-                    const double* const at = stamp + s + 1;
-                    const __m128d ta = _mm_sub_pd (_mm_loadu_pd (newest + j), d), tb = _mm_sub_pd (_mm_loadu_pd (newest + j + 2), d);
-                    const __m128d a0 = _mm_loadu_pd (at), a1 = _mm_loadu_pd (at + 2);
-                    const __m128d b0 = _mm_loadu_pd (at + 1), b1 = _mm_loadu_pd (at + 3);
-                    const __m128d inA = _mm_and_pd (_mm_cmple_pd (a0, ta), _mm_cmplt_pd (ta, b0));
-                    const __m128d inB = _mm_and_pd (_mm_cmple_pd (a1, tb), _mm_cmplt_pd (tb, b1));
-                    if (_mm_movemask_pd (_mm_and_pd (inA, inB)) == 3)
-                    {
-                        _mm_storeu_ps (fractions + j, fractionsOf (ta, tb, a0, a1, b0, b1));
-                        _mm_storeu_si128 (reinterpret_cast<__m128i*> (slot + j), _mm_add_epi32 (_mm_set1_epi32 (static_cast<int> (s)), ramp));
-                        s += 4;
-                        j += 4;
-                        continue;
-                    }
-                }
-#endif
-                double here = stamp[s], next = stamp[s + 1];
-                for (const int end = std::min (j + 4, n); j < end; ++j)
-                {
-                    const double t = newest[j] - distance;
-                    while (next <= t)
-                    {
-                        ++s;
-                        here = next;
-                        next = stamp[s + 1];
-                    }
-                    slot[j] = static_cast<int> (s);
-                    fractions[j] = fraction (t, here, next);
-                }
+                headPos[h] = cursor.index;
+                headSlot[h] = cursor.slot;
             }
-            cursor = { cursor.index + (s - cursor.slot), s };
-            return;
+            else
+                slowly |= 1u << k;
         }
-
-        std::int64_t nextWrite = writeSlot;
-        for (int j = 0; j < n; ++j)
+        for (int k = 0; slowly != 0; ++k, slowly >>= 1)
         {
-            const double t = newest[j] - distance;
-            seek (cursor, t, writeCount + j, nextWrite);
-            slot[j] = static_cast<int> (cursor.slot);
-            fractions[j] = fraction (t, stamp[cursor.slot], stamp[nextSlot (cursor.slot)]);
-            nextWrite = nextSlot (nextWrite);
+            if ((slowly & 1u) == 0)
+                continue;
+            const auto h = static_cast<std::size_t> (heads[k]);
+            Cursor cursor { headPos[h], headSlot[h] };
+            seekRunSlowly (cursor, newest, distances[h], n, reads[k].slot, reads[k].fraction);
+            headPos[h] = cursor.index;
+            headSlot[h] = cursor.slot;
         }
     }
 
@@ -442,6 +417,101 @@ struct Tape
 
 private:
     static constexpr int kWalkSteps = 16;
+
+    // What the reads of a run of n samples share, whatever their head.
+    struct RunSpan
+    {
+        const double* stamp;
+        std::int64_t lowest, highest;   // the cursor indices from which the plain walk holds
+        std::int64_t edgeSlot;          // two slots before the run
+        double edgeStamp, firstNewest, lastNewest;
+    };
+
+    RunSpan runSpan (const double* newest, int n) const noexcept
+    {
+        const double* const stamp = stamps.data();
+        const std::int64_t edgeSlot = slotBack (writeSlot, 2);
+        return { stamp, writeCount + n + 2 - size, writeCount - 4, edgeSlot, stamp[edgeSlot], newest[0], newest[n - 1] };
+    }
+
+    // seekRun where the plain walk holds, which it tells; otherwise it leaves all as it was.
+    KELO_TAPE_INLINE bool walkRun (const RunSpan& span, Cursor& cursor, const double* newest, double distance, int n, int* slot,
+                                   float* fractions) const noexcept
+    {
+        const double* const stamp = span.stamp;
+        const std::int64_t edgeSlot = span.edgeSlot;
+
+        // From a cursor in the span at or before the first target, every read walks forward
+        // from the one before, and stops before the slot two before the run, which no read
+        // reaches: seek's bounds bind for none, and where no slot wraps between the cursor
+        // and that slot, the walk is a plain one.
+        if (cursor.index >= span.lowest && cursor.index <= span.highest && cursor.slot <= edgeSlot
+            && stamp[cursor.slot] <= span.firstNewest - distance && span.lastNewest - distance < span.edgeStamp)
+        {
+            std::int64_t s = cursor.slot;
+#if defined(__SSE2__)
+            const __m128d d = _mm_set1_pd (distance);
+            const __m128i ramp = _mm_set_epi32 (4, 3, 2, 1);
+#endif
+            for (int j = 0; j < n;)
+            {
+#if defined(__SSE2__)
+                // Mostly the walk moves one slot a read: four reads at a time lie in the four
+                // slots after s where each of those stamps is at or before its read's target
+                // and the stamp after it is beyond.
+                if (j + 4 <= n && s + 5 <= edgeSlot)
+                {
+                    const double* const at = stamp + s + 1;
+                    const __m128d ta = _mm_sub_pd (_mm_loadu_pd (newest + j), d), tb = _mm_sub_pd (_mm_loadu_pd (newest + j + 2), d);
+                    const __m128d a0 = _mm_loadu_pd (at), a1 = _mm_loadu_pd (at + 2);
+                    const __m128d b0 = _mm_loadu_pd (at + 1), b1 = _mm_loadu_pd (at + 3);
+                    const __m128d inA = _mm_and_pd (_mm_cmple_pd (a0, ta), _mm_cmplt_pd (ta, b0));
+                    const __m128d inB = _mm_and_pd (_mm_cmple_pd (a1, tb), _mm_cmplt_pd (tb, b1));
+                    if (_mm_movemask_pd (_mm_and_pd (inA, inB)) == 3)
+                    {
+                        _mm_storeu_ps (fractions + j, fractionsOf (ta, tb, a0, a1, b0, b1));
+                        _mm_storeu_si128 (reinterpret_cast<__m128i*> (slot + j), _mm_add_epi32 (_mm_set1_epi32 (static_cast<int> (s)), ramp));
+                        s += 4;
+                        j += 4;
+                        continue;
+                    }
+                }
+#endif
+                double here = stamp[s], next = stamp[s + 1];
+                for (const int end = std::min (j + 4, n); j < end; ++j)
+                {
+                    const double t = newest[j] - distance;
+                    while (next <= t)
+                    {
+                        ++s;
+                        here = next;
+                        next = stamp[s + 1];
+                    }
+                    slot[j] = static_cast<int> (s);
+                    fractions[j] = fraction (t, here, next);
+                }
+            }
+            cursor = { cursor.index + (s - cursor.slot), s };
+            return true;
+        }
+        return false;
+    }
+
+    // The reads of a run one by one, each as a seek: out of line, so that it crowds no
+    // registers of the plain walk's.
+    KELO_TAPE_NOINLINE void seekRunSlowly (Cursor& cursor, const double* newest, double distance, int n, int* slot, float* fractions) const noexcept
+    {
+        const double* const stamp = stamps.data();
+        std::int64_t nextWrite = writeSlot;
+        for (int j = 0; j < n; ++j)
+        {
+            const double t = newest[j] - distance;
+            seek (cursor, t, writeCount + j, nextWrite);
+            slot[j] = static_cast<int> (cursor.slot);
+            fractions[j] = fraction (t, stamp[cursor.slot], stamp[nextSlot (cursor.slot)]);
+            nextWrite = nextSlot (nextWrite);
+        }
+    }
 
 #if defined(__SSE2__)
     // `fraction` for four reads at once, the same operations lane by lane: the targets in ta

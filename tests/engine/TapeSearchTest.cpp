@@ -121,11 +121,12 @@ namespace
                                   { 0.5, { true, true, true }, fastest } } };
 
     // Reads as the engine plans them, in runs of up to 64 samples: the reads of a whole run
-    // are found with seekRun before the run's slots are stamped, and a run ends before the
-    // nearest head would reach a slot of its own. A stretch's distances hold for a run. The
-    // slots and reads are compared with the walk made sample by sample as the tape is
-    // written; returns the number of reads that differ.
-    long runMismatches (const Scene& scene)
+    // are found before the run's slots are stamped, head by head with seekRun or, `together`,
+    // for all the stretch's heads in one seekRuns, and a run ends before the nearest head
+    // would reach a slot of its own. A stretch's distances hold for a run. The slots and
+    // reads are compared with the walk made sample by sample as the tape is written; returns
+    // the number of reads that differ.
+    long runMismatches (const Scene& scene, bool together)
     {
         constexpr int kRun = 64;
         const double fs = scene.sampleRate;
@@ -165,14 +166,29 @@ namespace
                     position += speed[count] / fs;
                 }
 
-                for (int head = 0; head < 3; ++head)
+                if (together)
                 {
-                    if (! stretch.heads[head])
-                        continue;
-                    Reads& r = reads[head];
-                    Tape::Cursor cursor = tape.cursorOf (head);
-                    tape.seekRun (cursor, newestBefore, distance[head], count, r.slot, r.fraction);
-                    tape.moveCursor (head, cursor);
+                    // Listed farthest first, so that the list's order is not the heads'.
+                    int listed[3], listedCount = 0;
+                    Reads listedReads[3];
+                    for (int head = 2; head >= 0; --head)
+                        if (stretch.heads[head])
+                            listed[listedCount++] = head;
+                    tape.seekRuns (listed, listedCount, distance, newestBefore, count, listedReads);
+                    for (int k = 0; k < listedCount; ++k)
+                        reads[listed[k]] = listedReads[k];
+                }
+                else
+                {
+                    for (int head = 0; head < 3; ++head)
+                    {
+                        if (! stretch.heads[head])
+                            continue;
+                        Reads& r = reads[head];
+                        Tape::Cursor cursor = tape.cursorOf (head);
+                        tape.seekRun (cursor, newestBefore, distance[head], count, r.slot, r.fraction);
+                        tape.moveCursor (head, cursor);
+                    }
                 }
 
                 for (int j = 0; j < count; ++j, ++i, ++n)
@@ -276,5 +292,6 @@ TEST (TapeSearch, RunsOfReadsFindWhatTheWalkFinds)
     };
 
     for (const Scene& scene : scenes)
-        EXPECT_EQ (runMismatches (scene), 0) << scene.name;
+        for (const bool together : { false, true })
+            EXPECT_EQ (runMismatches (scene, together), 0) << scene.name << (together ? ", all heads in one call" : ", head by head");
 }
