@@ -398,17 +398,29 @@ void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, c
 template <bool Dual>
 void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup& b, const HeadList& heads) noexcept
 {
-    const int* slots[3];
-    const float* fractions[3];
-    float weights[3];
-    for (int k = 0; k < heads.count; ++k)
+    // A pass for each number of heads, whose loops over them unroll: their reads' places
+    // and weights then stay in registers.
+    auto sum = [&] (auto count) noexcept {
+        constexpr int kHeads = decltype (count)::value;
+        const int* slots[3] {};
+        const float* fractions[3] {};
+        float weights[3] {};
+        for (int k = 0; k < kHeads; ++k)
+        {
+            slots[k] = c.heads[k].slot;
+            fractions[k] = c.heads[k].fraction;
+            weights[k] = b.headWeights[heads.index[k]];
+        }
+        tape.sumReads<Dual> (tape.leftTrack.data(), tape.rightTrack.data(), slots, fractions, weights, kHeads, c.dropout,
+                             c.sumL, c.sumR, n);
+    };
+    switch (heads.count)
     {
-        slots[k] = c.heads[k].slot;
-        fractions[k] = c.heads[k].fraction;
-        weights[k] = b.headWeights[heads.index[k]];
+        case 1: sum (std::integral_constant<int, 1> {}); break;
+        case 2: sum (std::integral_constant<int, 2> {}); break;
+        case 3: sum (std::integral_constant<int, 3> {}); break;
+        default: sum (std::integral_constant<int, 0> {}); break;
     }
-    tape.sumReads<Dual> (tape.leftTrack.data(), tape.rightTrack.data(), slots, fractions, weights, heads.count, c.dropout,
-                         c.sumL, c.sumR, n);
 }
 
 // The echo voices and the record head: hiss and playback filters on the head sums, the

@@ -351,7 +351,7 @@ struct Tape
     // four samples to a step where the vector unit allows, both tracks from the same slot
     // checks and fractions: the same operations lane by lane.
     template <bool BothTracks>
-    void sumReads (const float* left, const float* right, const int* const slots[], const float* const fractions[],
+    KELO_TAPE_INLINE void sumReads (const float* left, const float* right, const int* const slots[], const float* const fractions[],
                    const float weights[], int heads, const float* gain, float* sumsL, float* sumsR, int n) const noexcept
     {
         int j = 0;
