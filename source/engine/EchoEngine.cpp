@@ -356,7 +356,6 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
 void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
                             BlockMeasures& m) noexcept
 {
-    float peakL = m.inPeak[0], peakR = m.inPeak[1];
     int j = 0;
 #if KELO_VOICE_LANES
     // Four samples at a time, the same operations lane by lane; the peaks stay in lanes
@@ -379,6 +378,11 @@ void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, c
         b.isMic ? lanes (std::true_type {}, std::true_type {}) : lanes (std::true_type {}, std::false_type {});
     else
         b.isMic ? lanes (std::false_type {}, std::true_type {}) : lanes (std::false_type {}, std::false_type {});
+    if (j == n)
+        return;
+    float peakL = 0.0f, peakR = 0.0f;
+#else
+    float peakL = m.inPeak[0], peakR = m.inPeak[1];
 #endif
     for (; j < n; ++j)
     {
@@ -389,8 +393,13 @@ void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, c
         c.inL[j] = inputStage (xL, b.inputGain, b.isMic);
         c.inR[j] = inputStage (xR, b.inputGain, b.isMic);
     }
+#if KELO_VOICE_LANES
+    BlockMeasures::fold (m.inLanes[0], peakL);
+    BlockMeasures::fold (m.inLanes[1], peakR);
+#else
     m.inPeak[0] = peakL;
     m.inPeak[1] = peakR;
+#endif
 }
 
 // The head sums times the dropout gain, all heads in one pass. In SINGLE only the left track
@@ -629,8 +638,12 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
     }
     m.outLanes[0] = peakL;
     m.outLanes[1] = peakR;
-#endif
+    if (j == n)
+        return;
+    float outPeakL = 0.0f, outPeakR = 0.0f;
+#else
     float outPeakL = m.outPeak[0], outPeakR = m.outPeak[1];
+#endif
     for (; j < n; ++j)
     {
         samplesL[j] = filtered[2 * j];
@@ -639,8 +652,13 @@ void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, f
             samplesR[j] = filtered[2 * j + 1];
         outPeakR = largerMagnitude (outPeakR, rightPeakOf[2 * j + 1]);
     }
+#if KELO_VOICE_LANES
+    BlockMeasures::fold (m.outLanes[0], outPeakL);
+    BlockMeasures::fold (m.outLanes[1], outPeakR);
+#else
     m.outPeak[0] = outPeakL;
     m.outPeak[1] = outPeakR;
+#endif
 }
 
 constexpr EchoEngine::HeadList EchoEngine::headListOf (int set) noexcept
@@ -682,9 +700,6 @@ void EchoEngine::processShape (float* samplesL, float* samplesR, int numSamples,
         mixOutput (chunk, left, right, n, b, shape, m);
         first += n;
     }
-#if KELO_VOICE_LANES
-    m.takeLanePeaks();
-#endif
 }
 
 void EchoEngine::runBlock (float* samplesL, float* samplesR, int numSamples, int numChannels) noexcept
@@ -727,9 +742,19 @@ KELO_ALWAYS_INLINE void EchoEngine::finishBlock (const BlockMeasures& m, int num
     const float decay = meterDecayFor (
         [] (int n, double rate) { return std::exp (-(float) n / (kMeterReleaseSeconds * (float) rate)); }, numSamples,
         sampleRate);
+#if KELO_PIPELINE_LANES
+    // std::max (level * decay, peak) lane by lane.
+    const FloatLanes peaks = m.peaks();
+    FloatLanes levels;
+    std::memcpy (&levels, readouts.meterLevels, sizeof (levels));
+    levels = levels * decay;
+    levels = levels < peaks ? peaks : levels;
+    std::memcpy (readouts.meterLevels, &levels, sizeof (levels));
+#else
     const float peaks[4] { m.inPeak[0], m.inPeak[1], m.outPeak[0], m.outPeak[1] };
     for (int c = 0; c < 4; ++c)
         readouts.meterLevels[c] = std::max (readouts.meterLevels[c] * decay, peaks[c]);
+#endif
 
     readouts.recordLevel = std::sqrt (std::max (recordMeanSquare, 0.0f));
 

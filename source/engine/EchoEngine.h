@@ -49,31 +49,36 @@ private:
 
     struct BlockMeasures
     {
-        float inPeak[2] {}, outPeak[2] {};
         bool overload = false;
 #if KELO_PIPELINE_LANES
-        // Peaks taken four samples at a time, lane by lane over the whole block, and only
-        // then folded into the ones above (takeLanePeaks): every value is a magnitude or
-        // zero, so the largest comes out the same whatever the order.
+        // Peaks taken four samples at a time, lane by lane over the whole block, a chunk's
+        // last few samples folded into the first lane, and only at the end of the block
+        // folded into one value each (peaks): every value is a magnitude or zero, so the
+        // largest comes out the same whatever the order. No peak is stored as a single
+        // float: the block's end would then load one vector from four stores.
         FloatLanes inLanes[2], outLanes[2];
 
         // Cleared lane by lane: with the rest as one memset a block would start on a string store.
         BlockMeasures() noexcept { inLanes[0] = inLanes[1] = outLanes[0] = outLanes[1] = FloatLanes {}; }
 
-        void takeLanePeaks() noexcept
+        // A side's peak of a chunk's last few samples, into its lanes.
+        static void fold (FloatLanes& lanes, float peak) noexcept
+        {
+            const FloatLanes first { peak, 0.0f, 0.0f, 0.0f };
+            lanes = lanes < first ? first : lanes;
+        }
+
+        // The block's peaks: in left, in right, out left, out right.
+        FloatLanes peaks() const noexcept
         {
             const auto larger = [] (FloatLanes a, FloatLanes b) noexcept { return a < b ? b : a; };
             // Left and right side by side, then inputs and outputs: lanes inL inR outL outR.
             const FloatLanes in = larger (shuffleLanes<0, 4, 1, 5> (inLanes[0], inLanes[1]), shuffleLanes<2, 6, 3, 7> (inLanes[0], inLanes[1]));
             const FloatLanes out = larger (shuffleLanes<0, 4, 1, 5> (outLanes[0], outLanes[1]), shuffleLanes<2, 6, 3, 7> (outLanes[0], outLanes[1]));
-            const FloatLanes lanes = larger (shuffleLanes<0, 1, 4, 5> (in, out), shuffleLanes<2, 3, 6, 7> (in, out));
-            static_assert (offsetof (BlockMeasures, outPeak) == offsetof (BlockMeasures, inPeak) + 2 * sizeof (float), "peaks in a row");
-            auto* const floats = reinterpret_cast<unsigned char*> (this) + offsetof (BlockMeasures, inPeak);
-            FloatLanes peaks;
-            std::memcpy (&peaks, floats, sizeof (peaks));
-            peaks = larger (peaks, lanes);
-            std::memcpy (floats, &peaks, sizeof (peaks));
+            return larger (shuffleLanes<0, 1, 4, 5> (in, out), shuffleLanes<2, 3, 6, 7> (in, out));
         }
+#else
+        float inPeak[2] {}, outPeak[2] {};
 #endif
     };
 
