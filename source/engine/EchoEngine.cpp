@@ -124,6 +124,7 @@ EchoEngine::BlockSetup EchoEngine::fromSettings() noexcept
 {
     BlockSetup b {};
     b.mode = modeInfo (params.mode);
+    b.heads = &headsOf (b.mode);
     b.wear = wearFromCondition (params.condition);
     b.inputGain = inputGain (params);
     b.isMic = inputSelect (params) == kInputMic;
@@ -244,8 +245,9 @@ namespace
 // head by head, where each sample's read lies. Returns how many samples the chunk has:
 // it ends before the first sample whose nearest head would reach a slot it records.
 template <bool Dual>
-int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, const BlockSetup& b, const HeadList& heads) noexcept
+int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, const HeadList& heads) noexcept
 {
+    const BlockSetup& b = settingsSetup;
     const double* const stamp = tape.stamps.data();
     const std::int64_t firstSlot = tape.writeSlot;
 
@@ -353,9 +355,10 @@ int EchoEngine::planChunk (ChunkScratch& __restrict c, int first, int limit, con
     return n;
 }
 
-void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
-                            BlockMeasures& m) noexcept
+void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, const float* samplesR, int n, BlockShape shape) noexcept
 {
+    const BlockSetup& b = settingsSetup;
+    BlockMeasures& m = measures;
     int j = 0;
 #if KELO_VOICE_LANES
     // Four samples at a time, the same operations lane by lane; the peaks stay in lanes
@@ -405,8 +408,9 @@ void EchoEngine::readInput (ChunkScratch& __restrict c, const float* samplesL, c
 // The head sums times the dropout gain, all heads in one pass. In SINGLE only the left track
 // is heard: both tracks hold the same.
 template <bool Dual>
-void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup& b, const HeadList& heads) noexcept
+void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const HeadList& heads) noexcept
 {
+    const BlockSetup& b = settingsSetup;
     // A pass for each number of heads, whose loops over them unroll: their reads' places
     // and weights then stay in registers.
     auto sum = [&] (auto count) noexcept {
@@ -437,8 +441,10 @@ void EchoEngine::readHeads (ChunkScratch& __restrict c, int n, const BlockSetup&
 // and the tape's new slots follow in mixOutput. The playback sections run as a pipeline
 // over the chunk, the record curve four samples at a time.
 template <bool Dual>
-void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept
+void EchoEngine::runVoices (ChunkScratch& __restrict c, int n) noexcept
 {
+    const BlockSetup& b = settingsSetup;
+    BlockMeasures& m = measures;
     if (n <= 0)
         return;
 
@@ -528,8 +534,9 @@ void EchoEngine::runVoices (ChunkScratch& __restrict c, int n, const BlockSetup&
 
 // The springs run while the mode has the reverb or its gain is still fading out; the caller
 // skips a chunk they rest all through (springsSilent).
-void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockShape shape) noexcept
+void EchoEngine::runSprings (ChunkScratch& __restrict c, int n, BlockShape shape) noexcept
 {
+    const BlockSetup& b = settingsSetup;
     int j = 0;
     while (j < n)
     {
@@ -571,8 +578,10 @@ namespace
 
 // The mix, then the output high-passes beside the record high-passes, whose samples go to
 // the tape with the record level, then the outputs and their peaks.
-void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept
+void EchoEngine::mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, BlockShape shape) noexcept
 {
+    const BlockSetup& b = settingsSetup;
+    BlockMeasures& m = measures;
     const ChunkGains& g = *c.mix;
     // One voice: the same echo and reverb on both sides.
     const float* const echoR = shape.dual ? c.yR : c.yL;
@@ -677,27 +686,27 @@ const EchoEngine::HeadList EchoEngine::kHeadLists[kHeadSets] { headListOf (0), h
                                                              headListOf (4), headListOf (5), headListOf (6), headListOf (7) };
 
 template <bool Dual>
-void EchoEngine::processShape (float* samplesL, float* samplesR, int numSamples, const BlockSetup& b, BlockShape shape,
-                               BlockMeasures& m) noexcept
+void EchoEngine::processShape (float* samplesL, float* samplesR, int numSamples, BlockShape shape) noexcept
 {
-    const HeadList& heads = headsOf (b.mode);
+    const BlockSetup& b = settingsSetup;
+    const HeadList& heads = *b.heads;
 
     for (int first = 0; first < numSamples;)
     {
         const int limit = std::min (kChunkSamples, numSamples - first);
         // The scratch is handed on as a reference of its own, which nothing else aliases.
-        const int n = planChunk<Dual> (chunk, first, limit, b, heads);
+        const int n = planChunk<Dual> (chunk, first, limit, heads);
 
         float* const left = samplesL + first;
         float* const right = shape.mono ? nullptr : samplesR + first;
-        readInput (chunk, left, right, n, b, shape, m);
-        readHeads<Dual> (chunk, n, b, heads);
-        runVoices<Dual> (chunk, n, b, m);
+        readInput (chunk, left, right, n, shape);
+        readHeads<Dual> (chunk, n, heads);
+        runVoices<Dual> (chunk, n);
         // Without the reverb its gain only falls: at rest now, the springs rest all chunk.
         chunk.springsSilent = ! b.reverbOn && ! (chunk.mix->reverb[0] > kReverbTailGain);
         if (! chunk.springsSilent)
-            runSprings (chunk, n, b, shape);
-        mixOutput (chunk, left, right, n, b, shape, m);
+            runSprings (chunk, n, shape);
+        mixOutput (chunk, left, right, n, shape);
         first += n;
     }
 }
@@ -709,16 +718,16 @@ void EchoEngine::runBlock (float* samplesL, float* samplesR, int numSamples, int
 
     const bool mono = samplesR == nullptr || numChannels < 2;
     const BlockSetup& b = beginBlock();
-    BlockMeasures m;
+    measures = BlockMeasures {};
     const BlockShape shape { mono, ! mono && params.stereoMode };
 
     if (shape.dual)
-        processShape<true> (samplesL, samplesR, numSamples, b, shape, m);
+        processShape<true> (samplesL, samplesR, numSamples, shape);
     else
-        processShape<false> (samplesL, samplesR, numSamples, b, shape, m);
+        processShape<false> (samplesL, samplesR, numSamples, shape);
 
     followIdleHeads (b.mode, numSamples);
-    finishBlock (m, numSamples);
+    finishBlock (measures, numSamples);
 }
 
 // A head the mode leaves out still follows the tape, a few hundred slots at a time, so

@@ -37,10 +37,28 @@ public:
     double sampleRate = 48000.0;
 
 private:
+    // The heads a block reads, in order.
+    struct HeadList
+    {
+        int index[3] {};
+        int count = 0;
+        double nearest = 0.0;   // the shortest distance among them
+    };
+
+    // The list for each set of heads, bit k for head k.
+    static constexpr int kHeadSets = 8;
+    static constexpr HeadList headListOf (int set) noexcept;
+    static const HeadList kHeadLists[kHeadSets];
+    static const HeadList& headsOf (const ModeInfo& mode) noexcept
+    {
+        return kHeadLists[int (mode.head1) | int (mode.head2) << 1 | int (mode.head3) << 2];
+    }
+
     // Everything that stays constant over one block.
     struct BlockSetup
     {
         ModeInfo mode;
+        const HeadList* heads;   // of the mode
         float headWeights[3];
         float wear, inputGain, drive, feedback, hiss;
         bool isMic, hasDirect, reverbOn;
@@ -87,23 +105,6 @@ private:
         bool mono;   // only the left side is read and written
         bool dual;   // two independent echo channels
     };
-
-    // The heads a block reads, in order.
-    struct HeadList
-    {
-        int index[3] {};
-        int count = 0;
-        double nearest = 0.0;   // the shortest distance among them
-    };
-
-    // The list for each set of heads, bit k for head k.
-    static constexpr int kHeadSets = 8;
-    static constexpr HeadList headListOf (int set) noexcept;
-    static const HeadList kHeadLists[kHeadSets];
-    static const HeadList& headsOf (const ModeInfo& mode) noexcept
-    {
-        return kHeadLists[int (mode.head1) | int (mode.head2) << 1 | int (mode.head3) << 2];
-    }
 
     // A block is worked through in chunks, stage by stage over each chunk: first all that
     // does not depend on the audio (speeds, stamps, where the heads read, the random
@@ -198,6 +199,9 @@ private:
 
     int unfollowedSamples = 0;   // written since the idle heads last followed the tape
     ChunkScratch chunk;
+    // The block's measures. The stages take them and the block's set-up (settingsSetup) from
+    // the engine rather than as arguments: their calls then pass everything in registers.
+    BlockMeasures measures;
     // A good tape's dropout gains of 1 that the chunk's first steadyDropouts already hold
     // from earlier chunks, which need no writing again.
     int steadyDropouts = 0;
@@ -220,18 +224,16 @@ private:
     bool sameSettingsAsMade() const noexcept;
     void updateFilters (float wear, float speed) noexcept;
     template <bool Dual>
-    void processShape (float* samplesL, float* samplesR, int numSamples, const BlockSetup& b, BlockShape shape,
-                       BlockMeasures& m) noexcept;
+    void processShape (float* samplesL, float* samplesR, int numSamples, BlockShape shape) noexcept;
     template <bool Dual>
-    int planChunk (ChunkScratch& __restrict c, int first, int limit, const BlockSetup& b, const HeadList& heads) noexcept;
-    void readInput (ChunkScratch& __restrict c, const float* samplesL, const float* samplesR, int n, const BlockSetup& b, BlockShape shape,
-                    BlockMeasures& m) noexcept;
+    int planChunk (ChunkScratch& __restrict c, int first, int limit, const HeadList& heads) noexcept;
+    void readInput (ChunkScratch& __restrict c, const float* samplesL, const float* samplesR, int n, BlockShape shape) noexcept;
     template <bool Dual>
-    void readHeads (ChunkScratch& __restrict c, int n, const BlockSetup& b, const HeadList& heads) noexcept;
+    void readHeads (ChunkScratch& __restrict c, int n, const HeadList& heads) noexcept;
     template <bool Dual>
-    void runVoices (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockMeasures& m) noexcept;
-    void runSprings (ChunkScratch& __restrict c, int n, const BlockSetup& b, BlockShape shape) noexcept;
-    void mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, const BlockSetup& b, BlockShape shape, BlockMeasures& m) noexcept;
+    void runVoices (ChunkScratch& __restrict c, int n) noexcept;
+    void runSprings (ChunkScratch& __restrict c, int n, BlockShape shape) noexcept;
+    void mixOutput (const ChunkScratch& __restrict c, float* samplesL, float* samplesR, int n, BlockShape shape) noexcept;
     void followIdleHeads (const ModeInfo& mode, int numSamples) noexcept;
     void finishBlock (const BlockMeasures& m, int numSamples) noexcept;
 };
