@@ -67,6 +67,7 @@ void EchoEngine::prepare (double newSampleRate)
     filterKey.reset();
     firstBlock = true;
     settingsMade = false;
+    speedReadoutsMade = false;
     unfollowedSamples = 0;
     steadyDropouts = 0;
 }
@@ -773,9 +774,15 @@ KELO_ALWAYS_INLINE void EchoEngine::finishBlock (const BlockMeasures& m, int num
         peakHold = std::max (peakHold - numSamples, 0);
     readouts.peakFlag = peakHold > 0;
 
-    const double speed = transport.smoothedSpeed();
-    readouts.tapeSpeed = (float) speed;
-    readouts.repeatMs = (float) head1DelayMs (speed);
+    // The speed's readouts follow log2Speed alone, which a steady tape keeps to the bit.
+    if (! (speedReadoutsMade && sameBits (transport.log2Speed, speedReadoutsLog2Speed)))
+    {
+        const double speed = transport.smoothedSpeed();
+        readouts.tapeSpeed = (float) speed;
+        readouts.repeatMs = (float) head1DelayMs (speed);
+        speedReadoutsLog2Speed = transport.log2Speed;
+        speedReadoutsMade = true;
+    }
     readouts.syncNoteIndex = transport.noteIndex;
 }
 

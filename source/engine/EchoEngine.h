@@ -188,6 +188,8 @@ private:
     LastResult<std::pair<float, float>, float> driveAndHissFor;
     LastResult<float, float, int> outputGainOf;
     LastResult<float, int, double> meterDecayFor;
+    double speedReadoutsLog2Speed = 0.0;   // the transport's log2Speed the speed's readouts are for
+    bool speedReadoutsMade = false;
     bool firstBlock = true;
 
     // The part of the block set-up that comes from the settings alone, and the settings
