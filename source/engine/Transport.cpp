@@ -144,6 +144,8 @@ void TapeTransport::updateRates (double fs) noexcept
     // The ripple's step is the largest; the wow's, the smallest, stays above 0.
     static_assert (kRippleHz > kFlutterHz && kFlutterHz > TapeMotion::kWowHz + TapeMotion::kWowDriftHz
                    && TapeMotion::kWowHz - TapeMotion::kWowDriftHz > 0.0);
+    // Where the ripple's step is within a turn, the wow's are within a quarter.
+    static_assert (kRippleHz >= 4.0 * (TapeMotion::kWowHz + TapeMotion::kWowDriftHz));
     phasesWithinATurn = phasesWithinATurn && withinATurn (rippleIncrement);
 }
 

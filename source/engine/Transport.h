@@ -172,21 +172,33 @@ protected:
         {
             const DoubleQuad wowFlutter = sinOfQuarterTurn (
                 quarterTurnsWithinATurn (DoubleQuad { wowPhase, wowPhase + 0.25, flutterPhase, flutterPhase + 0.25 }));
-            const DoubleQuad rippleWowStep = sinOfQuarterTurn (
-                quarterTurnsWithinATurn (DoubleQuad { ripplePhase, ripplePhase + 0.25, wowIncrement, 0.5 * wowIncrement }));
+            const DoubleQuad stepRipple = sinOfQuarterTurn (stepAndRippleTurns());
             wowSine.s = wowFlutter[0];
             wowSine.c = wowFlutter[1];
             flutterSine.s = wowFlutter[2];
             flutterSine.c = wowFlutter[3];
-            rippleSine.s = rippleWowStep[0];
-            rippleSine.c = rippleWowStep[1];
-            wowSine.takeStep (wowIncrement, rippleWowStep[2], rippleWowStep[3]);
+            rippleSine.s = stepRipple[2];
+            rippleSine.c = stepRipple[3];
+            wowSine.takeStep (wowIncrement, stepRipple[0], stepRipple[1]);
             return;
         }
         syncDriftSines();
     }
 #else
     void updateDrift (XorShift32& rng) noexcept;
+#endif
+
+#if KELO_DOUBLE_QUADS
+    // quarterTurnsWithinATurn of the wow's step and its half, and of the ripple's phase and
+    // its quarter. With the phases within a turn the wow's steps are below a quarter turn,
+    // where the fold gives four times the step: without it the division's result goes
+    // straight on into the series, and the step's sines come out in the lower lanes.
+    DoubleQuad stepAndRippleTurns() const noexcept
+    {
+        const DoublePair step = DoublePair { 4.0, 4.0 } * DoublePair { wowIncrement, 0.5 * wowIncrement };
+        const DoublePair ripple = quarterTurnsWithinATurn (DoublePair { ripplePhase, ripplePhase + 0.25 });
+        return DoubleQuad { step[0], step[1], ripple[0], ripple[1] };
+    }
 #endif
 
     // The draws of a drift update and the wow's step they give.

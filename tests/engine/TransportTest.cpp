@@ -502,6 +502,7 @@ TEST (TapeDropouts, AWornTapeDipsAtRandomDecisions)
 TEST (TapeTransport, DriftUpdatesSynchroniseTheSinesToTheirPhasesAtAnyRate)
 {
     // At every drift update the wow, flutter and ripple sines are those of their phases,
+    // and the wow's new step is that of its increment (its cosine from the half angle),
     // also where a step is more than a turn and the phases leave [0, 1] for good; reset
     // before the rate is set (as preparing does) and after.
     for (const double fs : { 48000.0, 8000.0, 40.0, 20.0, 3.0 })
@@ -525,6 +526,9 @@ TEST (TapeTransport, DriftUpdatesSynchroniseTheSinesToTheirPhasesAtAnyRate)
                 EXPECT_TRUE (sameBits (t.flutterSine.c, sinTwoPi (t.flutterPhase + 0.25))) << fs << " " << t.flutterPhase;
                 EXPECT_TRUE (sameBits (t.rippleSine.s, sinTwoPi (t.ripplePhase))) << fs << " " << t.ripplePhase;
                 EXPECT_TRUE (sameBits (t.rippleSine.ds, sinTwoPi (t.rippleIncrement))) << fs;
+                const double half = sinTwoPi (0.5 * t.wowIncrement);
+                EXPECT_TRUE (sameBits (t.wowSine.ds, sinTwoPi (t.wowIncrement))) << fs << " " << t.wowIncrement;
+                EXPECT_TRUE (sameBits (t.wowSine.dc, 1.0 - 2.0 * half * half)) << fs << " " << t.wowIncrement;
             }
         }
 }
