@@ -2,6 +2,7 @@
 
 #include "EchoVoice.h"
 #include "FloatLanes.h"
+#include "Inlining.h"
 
 #include <cstddef>
 #include <cstring>
@@ -593,7 +594,7 @@ private:
 
     // Rarely: out of the way of the runs.
     template <int Voices>
-    __attribute__ ((noinline)) void keep (EchoVoice* voices) noexcept
+    KELO_NEVER_INLINE void keep (EchoVoice* voices) noexcept
     {
         handBack (voices);
         lanesOf<Voices>() = PlaybackPipeline<Voices>::layOut (voices);

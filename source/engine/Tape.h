@@ -5,16 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Inlining.h"
+
 #if defined(__SSE2__)
  #include <emmintrin.h>
-#endif
-
-#if defined(__GNUC__) || defined(__clang__)
- #define KELO_TAPE_INLINE __attribute__ ((always_inline)) inline
- #define KELO_TAPE_NOINLINE __attribute__ ((noinline))
-#else
- #define KELO_TAPE_INLINE inline
- #define KELO_TAPE_NOINLINE
 #endif
 
 namespace keloecho
@@ -287,7 +281,7 @@ struct Tape
     // reads[k].slot and reads[k].fraction: one call for them all, which works out what
     // their runs share once and keeps the cursors out of memory between them.
     template <class Reads>
-    KELO_TAPE_NOINLINE void seekRuns (const int* heads, int count, const double* distances, const double* newest, int n, Reads* reads) noexcept
+    KELO_NEVER_INLINE void seekRuns (const int* heads, int count, const double* distances, const double* newest, int n, Reads* reads) noexcept
     {
         if (n <= 0)
             return;
@@ -295,13 +289,10 @@ struct Tape
         unsigned slowly = 0;   // the heads the plain walk does not hold for, after the others
         for (int k = 0; k < count; ++k)
         {
-            const auto h = static_cast<std::size_t> (heads[k]);
-            Cursor cursor { headPos[h], headSlot[h] };
-            if (walkRun (span, cursor, newest, distances[h], n, reads[k].slot, reads[k].fraction))
-            {
-                headPos[h] = cursor.index;
-                headSlot[h] = cursor.slot;
-            }
+            const int head = heads[k];
+            Cursor cursor = cursorOf (head);
+            if (walkRun (span, cursor, newest, distances[head], n, reads[k].slot, reads[k].fraction))
+                moveCursor (head, cursor);
             else
                 slowly |= 1u << k;
         }
@@ -309,11 +300,10 @@ struct Tape
         {
             if ((slowly & 1u) == 0)
                 continue;
-            const auto h = static_cast<std::size_t> (heads[k]);
-            Cursor cursor { headPos[h], headSlot[h] };
-            seekRunSlowly (cursor, newest, distances[h], n, reads[k].slot, reads[k].fraction);
-            headPos[h] = cursor.index;
-            headSlot[h] = cursor.slot;
+            const int head = heads[k];
+            Cursor cursor = cursorOf (head);
+            seekRunSlowly (cursor, newest, distances[head], n, reads[k].slot, reads[k].fraction);
+            moveCursor (head, cursor);
         }
     }
 
@@ -351,7 +341,7 @@ struct Tape
     // four samples to a step where the vector unit allows, both tracks from the same slot
     // checks and fractions: the same operations lane by lane.
     template <bool BothTracks>
-    KELO_TAPE_INLINE void sumReads (const float* left, const float* right, const int* const slots[], const float* const fractions[],
+    KELO_ALWAYS_INLINE void sumReads (const float* left, const float* right, const int* const slots[], const float* const fractions[],
                    const float weights[], int heads, const float* gain, float* sumsL, float* sumsR, int n) const noexcept
     {
         int j = 0;
@@ -435,7 +425,7 @@ private:
     }
 
     // seekRun where the plain walk holds, which it tells; otherwise it leaves all as it was.
-    KELO_TAPE_INLINE bool walkRun (const RunSpan& span, Cursor& cursor, const double* newest, double distance, int n, int* slot,
+    KELO_ALWAYS_INLINE bool walkRun (const RunSpan& span, Cursor& cursor, const double* newest, double distance, int n, int* slot,
                                    float* fractions) const noexcept
     {
         const double* const stamp = span.stamp;
@@ -499,7 +489,7 @@ private:
 
     // The reads of a run one by one, each as a seek: out of line, so that it crowds no
     // registers of the plain walk's.
-    KELO_TAPE_NOINLINE void seekRunSlowly (Cursor& cursor, const double* newest, double distance, int n, int* slot, float* fractions) const noexcept
+    KELO_NEVER_INLINE void seekRunSlowly (Cursor& cursor, const double* newest, double distance, int n, int* slot, float* fractions) const noexcept
     {
         const double* const stamp = stamps.data();
         std::int64_t nextWrite = writeSlot;

@@ -19,7 +19,6 @@ namespace
     constexpr double kFlutterHz = 7.3;
     constexpr double kRippleHz = 31.0;
     constexpr double kWowDepth = 0.0016, kFlutterDepth = 0.0007, kRippleDepth = 0.00025;
-
 }
 
 SpeedTarget targetSpeed (const EngineParams& p) noexcept

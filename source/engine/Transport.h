@@ -2,6 +2,7 @@
 
 #include "EngineParams.h"
 #include "FastSine.h"
+#include "Inlining.h"
 #include "LastResult.h"
 #include "Random.h"
 
@@ -46,12 +47,6 @@ double lfoDepthOctaves (float lfoDepth) noexcept;
 
 // One LFO value in [-1, 1] at phase p; the random wave moves from prev to next.
 float lfoShape (int wave, double p, float randomPrev, float randomNext) noexcept;
-
-#if defined(__GNUC__) || defined(__clang__)
- #define KELO_ALWAYS_INLINE __attribute__ ((always_inline)) inline
-#else
- #define KELO_ALWAYS_INLINE inline
-#endif
 
 // What the tape speed is made of from sample to sample: the speed glide, the phases and
 // sines of wow, flutter, ripple and the speed LFO, and the block's settings they read.
@@ -184,11 +179,7 @@ protected:
         }
         syncDriftSines();
     }
-#else
-    void updateDrift (XorShift32& rng) noexcept;
-#endif
 
-#if KELO_DOUBLE_QUADS
     // quarterTurnsWithinATurn of the wow's step and its half, and of the ripple's phase and
     // its quarter. With the phases within a turn the wow's steps are below a quarter turn,
     // where the fold gives four times the step: without it the division's result goes
@@ -199,6 +190,8 @@ protected:
         const DoublePair ripple = quarterTurnsWithinATurn (DoublePair { ripplePhase, ripplePhase + 0.25 });
         return DoubleQuad { step[0], step[1], ripple[0], ripple[1] };
     }
+#else
+    void updateDrift (XorShift32& rng) noexcept;
 #endif
 
     // The draws of a drift update and the wow's step they give.
